@@ -1,0 +1,1 @@
+// Scene content registers its builders here as it grows.

@@ -1,0 +1,453 @@
+// Scene objects, transforms, components and their life cycle.
+#include "engine/Object.h"
+
+#include <algorithm>
+#include <glm/gtc/matrix_transform.hpp>
+#include <cmath>
+
+#include "engine/Internal.h"
+#include "engine/Log.h"
+#include "engine/Routine.h"
+#include "engine/Scene.h"
+#include "engine/Tween.h"
+
+namespace engine {
+
+// ---- rotations --------------------------------------------------------------------------------
+
+glm::quat eulerToQuat(const glm::vec3& d) {
+    const glm::vec3 r = glm::radians(d);
+    return glm::angleAxis(r.y, glm::vec3(0, 1, 0)) * glm::angleAxis(r.x, glm::vec3(1, 0, 0)) *
+           glm::angleAxis(r.z, glm::vec3(0, 0, 1));
+}
+
+static float wrap360(float deg) {
+    float v = std::fmod(deg, 360.0f);
+    if (v < 0) v += 360.0f;
+    if (v >= 359.9995f) v = 0.0f;
+    return v;
+}
+
+glm::vec3 quatToEuler(const glm::quat& q) {
+    const glm::mat3 m = glm::mat3_cast(glm::normalize(q));
+    auto at = [&](int row, int col) { return m[col][row]; };
+    const float sx = std::clamp(-at(1, 2), -1.0f, 1.0f);
+    float x = std::asin(sx), y, z;
+    if (std::abs(sx) < 0.99999f) {
+        y = std::atan2(at(0, 2), at(2, 2));
+        z = std::atan2(at(1, 0), at(1, 1));
+    } else {
+        y = std::atan2(-at(2, 0), at(0, 0));
+        z = 0.0f;
+    }
+    return {wrap360(glm::degrees(x)), wrap360(glm::degrees(y)), wrap360(glm::degrees(z))};
+}
+
+// ---- transform --------------------------------------------------------------------------------
+
+Transform* Transform::parent() const {
+    return owner_ && owner_->parent() ? &owner_->parent()->transform : nullptr;
+}
+glm::quat Transform::localRotation() const { return eulerToQuat(localEulerAngles); }
+void Transform::setLocalRotation(const glm::quat& q) { localEulerAngles = quatToEuler(q); }
+
+glm::mat4 Transform::localMatrix() const {
+    glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition);
+    m *= glm::mat4_cast(localRotation());
+    return glm::scale(m, localScale);
+}
+glm::mat4 Transform::localToWorld() const {
+    glm::mat4 m = localMatrix();
+    for (Transform* p = parent(); p; p = p->parent()) m = p->localMatrix() * m;
+    return m;
+}
+glm::vec3 Transform::position() const { return glm::vec3(localToWorld()[3]); }
+void Transform::setPosition(const glm::vec3& world) {
+    if (Transform* p = parent())
+        localPosition = glm::vec3(p->worldToLocal() * glm::vec4(world, 1.0f));
+    else
+        localPosition = world;
+}
+glm::quat Transform::rotation() const {
+    glm::quat q = localRotation();
+    for (Transform* p = parent(); p; p = p->parent()) q = p->localRotation() * q;
+    return q;
+}
+void Transform::setRotation(const glm::quat& world) {
+    if (Transform* p = parent())
+        setLocalRotation(glm::inverse(p->rotation()) * world);
+    else
+        setLocalRotation(world);
+}
+glm::vec3 Transform::eulerAngles() const { return quatToEuler(rotation()); }
+void Transform::setEulerAngles(const glm::vec3& d) { setRotation(eulerToQuat(d)); }
+glm::vec3 Transform::lossyScale() const {
+    glm::vec3 s = localScale;
+    for (Transform* p = parent(); p; p = p->parent()) s *= p->localScale;
+    return s;
+}
+glm::vec3 Transform::TransformPoint(const glm::vec3& local) const {
+    return glm::vec3(localToWorld() * glm::vec4(local, 1.0f));
+}
+glm::vec3 Transform::InverseTransformPoint(const glm::vec3& world) const {
+    return glm::vec3(worldToLocal() * glm::vec4(world, 1.0f));
+}
+void Transform::LookAt(const glm::vec3& target, const glm::vec3& up) {
+    const glm::vec3 dir = target - position();
+    if (glm::length(dir) < 1e-6f) return;
+    // quatLookAt looks down -Z; our forward is +Z.
+    setRotation(glm::quatLookAtLH(glm::normalize(dir), up));
+}
+
+// ---- game objects -----------------------------------------------------------------------------
+
+GameObject::GameObject(std::string n) : name(std::move(n)) { transform.owner_ = this; }
+GameObject::~GameObject() = default;
+
+Scene* GameObject::scene() const {
+    const GameObject* g = this;
+    while (g->parent_) g = g->parent_;
+    return g->scene_;
+}
+
+bool GameObject::activeInHierarchy() const {
+    for (const GameObject* g = this; g; g = g->parent_)
+        if (!g->activeSelf_) return false;
+    return true;
+}
+
+void GameObject::SetActive(bool on) {
+    if (activeSelf_ == on) return;
+    const bool before = activeInHierarchy();
+    activeSelf_ = on;
+    if (before != activeInHierarchy()) refreshActiveState();
+}
+
+GameObject* GameObject::child(int i) const {
+    return i >= 0 && i < childCount() ? children_[static_cast<size_t>(i)].get() : nullptr;
+}
+
+int GameObject::siblingIndex() const {
+    const auto& list = parent_ ? parent_->children_ : (scene() ? scene()->roots() : children_);
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].get() == this) return static_cast<int>(i);
+    return 0;
+}
+
+void GameObject::SetAsLastSibling() {
+    if (parent_) {
+        GameObject* p = parent_;
+        p->adoptChild(p->detachChild(this));
+    }
+}
+
+std::unique_ptr<GameObject> GameObject::detachChild(GameObject* c) {
+    auto it = std::find_if(children_.begin(), children_.end(), [&](auto& u) { return u.get() == c; });
+    if (it == children_.end()) return nullptr;
+    auto owned = std::move(*it);
+    children_.erase(it);
+    owned->parent_ = nullptr;
+    return owned;
+}
+
+void GameObject::adoptChild(std::unique_ptr<GameObject> c, int index) {
+    c->parent_ = this;
+    c->scene_ = nullptr;
+    if (index < 0 || index > childCount())
+        children_.push_back(std::move(c));
+    else
+        children_.insert(children_.begin() + index, std::move(c));
+}
+
+void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
+    if (newParent == parent_ && (newParent || scene_)) return;
+    for (GameObject* g = newParent; g; g = g->parent_)
+        if (g == this) return;  // never under our own subtree
+    const bool before = activeInHierarchy();
+    const glm::vec3 worldPos = transform.position();
+    const glm::quat worldRot = transform.rotation();
+    const glm::vec3 worldScale = transform.lossyScale();
+
+    std::unique_ptr<GameObject> self;
+    if (parent_) {
+        self = parent_->detachChild(this);
+    } else if (Scene* s = scene()) {
+        self = s->detachRoot(this);
+    }
+    if (!self) return;
+    if (newParent) {
+        newParent->adoptChild(std::move(self));
+    } else {
+        Scene* target = SceneManager::GetActiveScene();
+        if (!target) target = SceneManager::PersistentScene();
+        target->adoptRoot(std::move(self));
+    }
+    if (worldPositionStays) {
+        transform.setPosition(worldPos);
+        transform.setRotation(worldRot);
+        const glm::vec3 ps = newParent ? newParent->transform.lossyScale() : glm::vec3(1.0f);
+        transform.localScale = worldScale / glm::max(ps, glm::vec3(1e-6f));
+    }
+    if (before != activeInHierarchy()) refreshActiveState();
+}
+
+GameObject* GameObject::CreateChild(std::string childName) {
+    auto c = std::make_unique<GameObject>(std::move(childName));
+    GameObject* raw = c.get();
+    adoptChild(std::move(c));
+    return raw;
+}
+
+GameObject* GameObject::Find(std::string_view path) const {
+    const GameObject* cur = this;
+    while (!path.empty()) {
+        const size_t slash = path.find('/');
+        const std::string_view part = path.substr(0, slash);
+        const GameObject* next = nullptr;
+        for (auto& c : cur->children_)
+            if (c->isAlive() && c->name == part) {
+                next = c.get();
+                break;
+            }
+        if (!next) return nullptr;
+        cur = next;
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    }
+    return const_cast<GameObject*>(cur);
+}
+
+GameObject* GameObject::FindDeep(std::string_view childName) const {
+    for (auto& c : children_) {
+        if (!c->isAlive()) continue;
+        if (c->name == childName) return c.get();
+        if (auto* g = c->FindDeep(childName)) return g;
+    }
+    return nullptr;
+}
+
+void GameObject::attach(std::unique_ptr<Component> c) {
+    Component* raw = c.get();
+    raw->bindTo(this);
+    components_.push_back(std::move(c));
+    internal::components().push_back({raw, raw->lifetime()});
+    internal::refreshComponent(raw);
+}
+
+void GameObject::refreshActiveState() {
+    // Copies, since a callback may add components or reparent children.
+    std::vector<Component*> comps;
+    for (auto& c : components_) comps.push_back(c.get());
+    for (Component* c : comps)
+        if (c->isAlive()) internal::refreshComponent(c);
+    std::vector<Handle<GameObject>> kids;
+    for (auto& c : children_) kids.emplace_back(c.get());
+    for (auto& k : kids)
+        if (k) k->refreshActiveState();
+}
+
+void GameObject::destroyNow() {
+    if (!isAlive()) return;
+    for (auto& c : children_) c->destroyNow();
+    for (auto& c : components_) {
+        if (!c->isAlive()) continue;
+        if (c->life.onEnableCalled) {
+            c->life.onEnableCalled = false;
+            c->OnDisable();
+        }
+        routines::stopAll(c.get());
+        if (c->life.awoken && !c->life.destroyed) {
+            c->life.destroyed = true;
+            c->OnDestroy();
+        }
+        c->markDestroyed();
+    }
+    tween::Kill(this);
+    markDestroyed();
+}
+
+void GameObject::removeDeadComponents() {
+    std::erase_if(components_, [](auto& c) { return !c->isAlive(); });
+}
+
+// ---- components -------------------------------------------------------------------------------
+
+void Component::setEnabled(bool on) {
+    if (enabled_ == on) return;
+    enabled_ = on;
+    internal::refreshComponent(this);
+}
+
+void Component::StartCoroutine(Routine routine, std::string routineName) {
+    if (!isAlive() || !gameObject_ || !gameObject_->activeInHierarchy()) {
+        Log::Info("Coroutine '{}' couldn't be started because {} is inactive", routineName,
+                  gameObject_ ? gameObject_->name : std::string("<none>"));
+        return;
+    }
+    routines::start(this, std::move(routine), std::move(routineName));
+}
+void Component::StopCoroutine(std::string_view routineName) { routines::stop(this, routineName); }
+void Component::StopAllCoroutines() { routines::stopAll(this); }
+
+namespace internal {
+
+std::vector<ComponentEntry>& components() {
+    static std::vector<ComponentEntry> all;
+    return all;
+}
+
+void compactComponents() {
+    std::erase_if(components(), [](const ComponentEntry& e) { return !e.life->alive; });
+}
+
+int& deferLifecycle() {
+    static int depth = 0;
+    return depth;
+}
+
+void refreshComponent(Component* c) {
+    GameObject* g = c->gameObject();
+    if (!g || !c->isAlive() || c->life.destroyed) return;
+    if (deferLifecycle() > 0) return;
+    if (Scene* s = g->scene(); s && s->isBuilding()) return;
+    const bool activeObject = g->activeInHierarchy();
+    if (activeObject && !c->life.awoken) {
+        c->life.awoken = true;
+        c->Awake();
+        if (!c->isAlive()) return;
+    }
+    const bool should = c->enabled() && g->activeInHierarchy();
+    if (should && !c->life.onEnableCalled) {
+        c->life.onEnableCalled = true;
+        c->OnEnable();
+    } else if (!should && c->life.onEnableCalled) {
+        c->life.onEnableCalled = false;
+        c->OnDisable();
+    }
+    if (!g->activeInHierarchy()) routines::stopAll(c);
+}
+
+static std::vector<Handle<GameObject>>& pendingObjects() {
+    static std::vector<Handle<GameObject>> list;
+    return list;
+}
+static std::vector<Handle<Component>>& pendingComponents() {
+    static std::vector<Handle<Component>> list;
+    return list;
+}
+
+void queueDestroy(GameObject* g) { pendingObjects().emplace_back(g); }
+void queueDestroy(Component* c) { pendingComponents().emplace_back(c); }
+
+void runDestroys() {
+    // OnDestroy may destroy more; keep going until nothing is queued.
+    for (int guard = 0; guard < 64; ++guard) {
+        auto objs = std::move(pendingObjects());
+        pendingObjects().clear();
+        auto comps = std::move(pendingComponents());
+        pendingComponents().clear();
+        if (objs.empty() && comps.empty()) break;
+        for (auto& h : comps) {
+            Component* c = h.get();
+            if (!c) continue;
+            if (c->life.onEnableCalled) {
+                c->life.onEnableCalled = false;
+                c->OnDisable();
+            }
+            routines::stopAll(c);
+            if (c->life.awoken && !c->life.destroyed) {
+                c->life.destroyed = true;
+                c->OnDestroy();
+            }
+            c->markDestroyed();
+            if (GameObject* g = c->gameObject(); g && g->isAlive()) g->removeDeadComponents();
+        }
+        for (auto& h : objs) {
+            GameObject* g = h.get();
+            if (!g) continue;
+            g->destroyNow();
+            if (GameObject* p = g->parent()) {
+                p->detachChild(g);
+            } else if (Scene* s = g->scene()) {
+                s->detachRoot(g);
+            }
+        }
+    }
+    compactComponents();
+}
+
+}  // namespace internal
+
+// ---- instantiate, destroy ---------------------------------------------------------------------
+
+static GameObject* cloneObjects(const GameObject* src, std::unique_ptr<GameObject>& out,
+                                std::vector<std::pair<const GameObject*, GameObject*>>& pairs,
+                                detail::CloneContext& ctx) {
+    out = std::make_unique<GameObject>(src->name);
+    GameObject* g = out.get();
+    g->tag = src->tag;
+    g->layer = src->layer;
+    g->rect = src->rect;
+    g->transform.localPosition = src->transform.localPosition;
+    g->transform.localEulerAngles = src->transform.localEulerAngles;
+    g->transform.localScale = src->transform.localScale;
+    if (!src->activeSelf()) g->SetActive(false);
+    ctx.map[src] = g;
+    pairs.emplace_back(src, g);
+    for (auto& c : src->children()) {
+        if (!c->isAlive()) continue;
+        std::unique_ptr<GameObject> child;
+        cloneObjects(c.get(), child, pairs, ctx);
+        g->adoptChild(std::move(child));
+    }
+    return g;
+}
+
+GameObject* Instantiate(const GameObject* original, GameObject* parent) {
+    if (!original || !original->isAlive()) return nullptr;
+    detail::CloneContext ctx;
+    std::vector<std::pair<const GameObject*, GameObject*>> pairs;
+    std::unique_ptr<GameObject> root;
+    ++internal::deferLifecycle();
+    GameObject* copy = cloneObjects(original, root, pairs, ctx);
+    std::vector<std::pair<GameObject*, std::unique_ptr<Component>>> made;
+    detail::activeClone = &ctx;
+    for (auto& [src, dst] : pairs)
+        for (auto& c : src->components()) {
+            if (!c->isAlive()) continue;
+            auto cc = c->cloneComponent();
+            if (!cc) continue;
+            ctx.map[c.get()] = cc.get();
+            made.emplace_back(dst, std::move(cc));
+        }
+    detail::activeClone = nullptr;
+    for (auto& f : ctx.fixups) f();
+    for (auto& [dst, cc] : made) dst->attach(std::move(cc));
+    if (parent) {
+        parent->adoptChild(std::move(root));
+    } else {
+        Scene* s = SceneManager::GetActiveScene();
+        if (!s) s = SceneManager::PersistentScene();
+        s->adoptRoot(std::move(root));
+    }
+    --internal::deferLifecycle();
+    if (Scene* s = copy->scene(); !s || !s->isBuilding()) copy->refreshActiveState();
+    return copy;
+}
+
+void Destroy(GameObject* g) {
+    if (g && g->isAlive()) internal::queueDestroy(g);
+}
+void Destroy(Component* c) {
+    if (c && c->isAlive()) internal::queueDestroy(c);
+}
+
+void DontDestroyOnLoad(GameObject* g) {
+    if (!g || !g->isAlive()) return;
+    while (g->parent()) g = g->parent();  // the whole root moves, as a root must
+    Scene* from = g->scene();
+    Scene* to = SceneManager::PersistentScene();
+    if (!from || from == to) return;
+    if (auto owned = from->detachRoot(g)) to->adoptRoot(std::move(owned));
+}
+
+}  // namespace engine

@@ -1,0 +1,45 @@
+// Audio sources as data: the clip and how it plays. The front end makes them heard; the
+// automation console lists what played.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/Object.h"
+
+namespace engine {
+
+class AudioSource : public Component {
+    ENGINE_COMPONENT(AudioSource)
+public:
+    std::string clip;
+    bool loop = false;
+    bool mute = false;
+    bool playOnAwake = false;
+    float volume = 1.0f;
+    float pitch = 1.0f;
+    bool isPlaying = false;
+    int playCount = 0;  // bumped on every Play, so the front end can tell a restart
+
+    void Play();
+    void Stop() { isPlaying = false; }
+    void PlayOneShot(const std::string& oneShotClip);
+    void Awake() override {
+        if (playOnAwake && !clip.empty()) Play();
+    }
+};
+
+struct AudioLog {
+    struct Entry {
+        std::string clip;
+        std::string source;  // the object's name
+        bool muted;
+    };
+    // Every clip started since the program began (bounded); consumers keep their own read position.
+    static const std::vector<Entry>& entries();
+    static long total();  // entries ever added, for read positions
+    static void add(Entry e);
+    static void clear();
+};
+
+}  // namespace engine
