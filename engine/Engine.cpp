@@ -10,6 +10,7 @@
 #include "engine/Time.h"
 #include "engine/Tween.h"
 #include "engine/DateTime.h"
+#include "engine/Input.h"
 
 namespace engine {
 
@@ -72,6 +73,7 @@ void Engine::Frame(float dt) {
     tween::runFrame(Time::deltaTime, Time::unscaledDeltaTime);
     forEachLive([](Component* c) { c->LateUpdate(); });
     forEachLive([](Component* c) { c->OnGUI(); });
+    Input::EndFrame();
 
     auto actions = std::move(s.endOfFrame);
     s.endOfFrame.clear();
