@@ -1,1 +1,4 @@
-int main() { return 0; }
+// citybus: see app/Main.cpp.
+#include "app/Main.h"
+
+int main(int argc, char** argv) { return app::Main(argc, argv); }

@@ -5,6 +5,13 @@
 //       co_await engine::NextFrame();
 //       co_await engine::WaitUntil([&] { return doorsOpen; });
 //   }
+//
+// g++ 12 destroys the temporaries of a co_await expression a second time when a routine is
+// destroyed while suspended there (a scene change, a restart). Never put a temporary that owns
+// memory (a lambda capturing a shared_ptr, a Handle or a string) inside the co_await expression;
+// name the awaiter first:
+//       auto ready = engine::WaitUntil([request] { return request->isDone(); });
+//       co_await ready;
 #pragma once
 
 #include <coroutine>

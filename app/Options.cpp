@@ -1,0 +1,104 @@
+// Command-line options with CLI11; every bad value is named in the message.
+#include "app/Options.h"
+
+#include <CLI/CLI.hpp>
+#include <cstdlib>
+#include <ostream>
+
+namespace app {
+
+namespace {
+
+bool parseSeed(const std::string& text, uint64_t& out) {
+    if (text.empty() || text.size() > 20) return false;
+    uint64_t v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        const uint64_t digit = static_cast<uint64_t>(c - '0');
+        if (v > (UINT64_MAX - digit) / 10) return false;
+        v = v * 10 + digit;
+    }
+    out = v;
+    return true;
+}
+
+bool isHttpUrl(const std::string& url) {
+    auto startsWith = [&](const char* prefix) {
+        const std::string p(prefix);
+        if (url.size() <= p.size()) return false;
+        for (size_t i = 0; i < p.size(); ++i)
+            if (std::tolower(static_cast<unsigned char>(url[i])) != p[i]) return false;
+        return true;
+    };
+    return startsWith("http://") || startsWith("https://");
+}
+
+}  // namespace
+
+std::string DefaultDataDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/citybus";
+    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/citybus";
+    return "citybus-data";
+}
+
+int ParseOptions(int argc, const char* const* argv, Options& options, std::ostream& out, std::ostream& err) {
+    CLI::App cli{"citybus: a city-bus driving game"};
+    cli.name("citybus");
+    std::string script, dataDir, seed, now, configUrl, ads = "complete", permissions = "granted";
+    cli.add_flag("--headless", options.headless, "run without a window");
+    cli.add_option("--script", script, "run console commands from FILE (- reads standard input)")
+        ->type_name("FILE");
+    cli.add_option("--data-dir", dataDir, "the player's data folder (default: $XDG_DATA_HOME/citybus)")
+        ->type_name("DIR");
+    cli.add_option("--seed", seed, "seed of the random generator, for a reproducible run")->type_name("N");
+    cli.add_option("--now", now, "the local clock at start")->type_name("YYYY-MM-DDTHH:MM:SS");
+    cli.add_flag("--offline", options.offline, "report no network reachability");
+    cli.add_option("--config-url", configUrl, "endpoint of the remote configuration (http or https)")
+        ->type_name("URL");
+    cli.add_option("--ads", ads, "how rewarded videos end")
+        ->check(CLI::IsMember({"complete", "unavailable", "fail"}))
+        ->type_name("complete|unavailable|fail");
+    cli.add_option("--permissions", permissions, "the answer of the permission check")
+        ->check(CLI::IsMember({"granted", "denied"}))
+        ->type_name("granted|denied");
+
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        const int code = cli.exit(e, out, err);
+        return code == 0 ? 0 : 2;
+    }
+
+    auto bad = [&](const std::string& why) {
+        err << "citybus: " << why << "\nRun with --help for more information.\n";
+        return 2;
+    };
+    if (cli.count("--script")) {
+        if (script.empty()) return bad("--script needs a file name (or - for standard input)");
+        options.script = script;
+    }
+    if (cli.count("--data-dir")) {
+        if (dataDir.empty()) return bad("--data-dir needs a folder");
+        options.dataDir = dataDir;
+    }
+    if (cli.count("--seed")) {
+        uint64_t v = 0;
+        if (!parseSeed(seed, v)) return bad("--seed: \"" + seed + "\" is not a whole number from 0 to 18446744073709551615");
+        options.seed = v;
+    }
+    if (cli.count("--now")) {
+        auto t = engine::DateTime::Parse(now);
+        if (!t || now.size() != 19 || now[10] != 'T')
+            return bad("--now: \"" + now + "\" is not a date-time YYYY-MM-DDTHH:MM:SS");
+        options.now = *t;
+    }
+    if (cli.count("--config-url")) {
+        if (!isHttpUrl(configUrl)) return bad("--config-url: \"" + configUrl + "\" is not an http:// or https:// URL");
+        options.configUrl = configUrl;
+    }
+    options.ads = ads == "unavailable" ? AdOutcome::Unavailable : ads == "fail" ? AdOutcome::Fail : AdOutcome::Complete;
+    options.permissionsGranted = permissions == "granted";
+    return -1;
+}
+
+}  // namespace app

@@ -1,0 +1,30 @@
+// The game window, when this build has one: a thin wrapper so that the rest of the program builds
+// the same with and without the front end.
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace app {
+
+struct WindowSettings {
+    std::string fontPath;
+};
+
+class Window {
+public:
+    Window();
+    ~Window();
+    static bool Available();  // this build has a front end
+    bool open(const WindowSettings& settings, std::string& error);
+    bool pumpEvents();  // false once the player closed the window
+    void draw();
+    bool screenshot(const std::string& png, std::string& error);
+    void close();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace app

@@ -1,1 +1,0 @@
-// Scene content registers its builders here as it grows.

@@ -1,0 +1,42 @@
+// The console's extension registry.
+#include "game/platform/ConsoleExtensions.h"
+
+namespace {
+struct State {
+    std::map<std::string, ConsoleExtensions::Handler, std::less<>> commands;
+    std::map<std::string, ConsoleExtensions::DumpSection, std::less<>> dump;
+    std::vector<std::string> demo;
+};
+// Wiring made by code, kept across in-process restarts (see the header).
+State& state() {
+    static State s;
+    return s;
+}
+}  // namespace
+
+void ConsoleExtensions::RegisterCommand(std::string verb, Handler handler) {
+    state().commands[std::move(verb)] = std::move(handler);
+}
+
+void ConsoleExtensions::UnregisterCommand(std::string_view verb) {
+    auto& c = state().commands;
+    if (auto it = c.find(verb); it != c.end()) c.erase(it);
+}
+
+const ConsoleExtensions::Handler* ConsoleExtensions::FindCommand(std::string_view verb) {
+    auto& c = state().commands;
+    auto it = c.find(verb);
+    return it == c.end() || !it->second ? nullptr : &it->second;
+}
+
+void ConsoleExtensions::SetDumpSection(std::string name, DumpSection section) {
+    state().dump[std::move(name)] = std::move(section);
+}
+
+const std::map<std::string, ConsoleExtensions::DumpSection, std::less<>>& ConsoleExtensions::DumpSections() {
+    return state().dump;
+}
+
+void ConsoleExtensions::AddDemoStep(std::string commandLine) { state().demo.push_back(std::move(commandLine)); }
+
+const std::vector<std::string>& ConsoleExtensions::DemoSteps() { return state().demo; }
