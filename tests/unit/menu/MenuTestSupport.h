@@ -1,0 +1,125 @@
+// The real main-menu scene over a fresh store, a set clock, no network and videos that complete.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "content/Content.h"
+#include "engine/DateTime.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/Random.h"
+#include "engine/Scene.h"
+#include "engine/net/Http.h"
+#include "engine/store/KeyValueStore.h"
+#include "engine/store/Prefs.h"
+#include "engine/ui/Widgets.h"
+#include "game/data/EventCtrl.h"
+#include "game/data/GameDataManager.h"
+#include "game/data/GameTempDate.h"
+#include "game/menu/MainUICtr.h"
+#include "game/menu/MenuSettings.h"
+#include "game/platform/Analytics.h"
+#include "game/platform/MyHelper.h"
+#include "game/platform/ToastRouter.h"
+
+namespace menutest {
+
+constexpr float kDt = 1.0f / 60.0f;
+
+inline void runFrames(int n) {
+    for (int i = 0; i < n; ++i) engine::Engine::Frame(kDt);
+}
+inline void runSeconds(double s) { runFrames(static_cast<int>(s * 60.0 + 0.5)); }
+
+inline engine::DateTime startTime() { return engine::DateTime::FromCivil(2024, 5, 10, 12, 0, 0); }
+
+class MenuTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Log::SetEcho(false);
+        store = engine::KeyValueStore::InMemory();
+        engine::Prefs::SetStore(store.get());
+        GameTempDate.resetToInitialValues();
+        EventCtrl::Instance().Clear();
+        MenuSettings::Reset();
+        engine::Reachability::SetOffline(true);
+        MyHelper::Configure(AdOutcome::Complete, true);
+        engine::Random::Seed(7);
+        engine::Clock::Set(startTime());
+        GameTempDate.SaveAllDate();  // the first start writes the new profile
+        Analytics::TakeRecent();
+        ToastRouter::TakeRecent();
+    }
+    void TearDown() override {
+        engine::Engine::Shutdown();
+        engine::SceneManager::clearRegistry();
+        engine::EventSystem::reset();
+        engine::Prefs::SetStore(nullptr);
+        GameTempDate.resetToInitialValues();
+        EventCtrl::Instance().Clear();
+        MenuSettings::Reset();
+        MyHelper::Configure(AdOutcome::Complete, true);
+        engine::Reachability::SetOffline(false);
+        engine::Clock::ResetToSystem();
+    }
+
+    // A player who founded a company, signed in today and (unless said otherwise) took the gift.
+    void foundedCompany(bool signedToday = true, bool giftTaken = true) {
+        GameDataManager::SetBool("hasCreateCmp3", true);
+        GameDataManager::SetString("PlayerName", "小王");
+        GameDataManager::SetString("CmpName", "城市公交");
+        if (signedToday) GameDataManager::SetString("lastDay", engine::Clock::Now().toString());
+        GameDataManager::SetInt("IsReceiveReward", giftTaken ? 1 : 0);
+    }
+
+    // Loads the menu and runs its start; `settle` also lets the first randomiser finish.
+    void openMenu(bool settle = true) {
+        content::RegisterMainMenuScene();
+        content::RegisterLevelStandIns();
+        engine::SceneManager::LoadScene("Scenes/MainUIScene");
+        runFrames(2);  // the load, then the menu's start
+        if (settle) runSeconds(1.0);
+        Analytics::TakeRecent();
+    }
+
+    static MainUICtr* menu() { return MainUICtr::Instance.get(); }
+    static engine::GameObject* find(const std::string& path) {
+        engine::GameObject* g = engine::FindObject(path);
+        if (!g) ADD_FAILURE() << "no object " << path;
+        return g;
+    }
+    static bool shown(const std::string& path) {
+        engine::GameObject* g = engine::FindObject(path);
+        return g && g->activeInHierarchy();
+    }
+    static std::string textOf(const std::string& path) {
+        engine::GameObject* g = engine::FindObject(path, [](engine::GameObject* o) { return o->GetComponent<engine::Text>(); });
+        if (!g) return "<no text " + path + ">";
+        return g->GetComponent<engine::Text>()->text;
+    }
+    // Clicks the first shown button of that name as a player would.
+    static void click(const std::string& path) {
+        engine::GameObject* g = engine::FindObject(path, [](engine::GameObject* o) {
+            return o->activeInHierarchy() && (o->GetComponent<engine::Button>() || o->GetComponent<engine::Toggle>());
+        });
+        if (!g) {
+            ADD_FAILURE() << "no shown button " << path;
+            return;
+        }
+        engine::EventSystem::Click(g);
+    }
+    static void type(const std::string& path, const std::string& text) {
+        engine::GameObject* g = find(path);
+        if (auto* field = g ? g->GetComponent<engine::InputField>() : nullptr) field->SetText(text);
+    }
+    static std::vector<std::string> events() { return Analytics::TakeRecent(); }
+    static std::vector<std::string> toasts() { return ToastRouter::TakeRecent(); }
+
+    std::unique_ptr<engine::KeyValueStore> store;
+};
+
+}  // namespace menutest
