@@ -16,6 +16,7 @@
 #include "engine/net/Http.h"
 #include "engine/store/KeyValueStore.h"
 #include "engine/store/Prefs.h"
+#include "game/menu/MenuSettings.h"
 #include "game/platform/Analytics.h"
 #include "game/platform/Kivra_SDK.h"
 #include "game/platform/MyHelper.h"
@@ -91,6 +92,7 @@ void Program::startGame() {
     RemoteConfig::SetEndpoint(options_.configUrl ? *options_.configUrl : settings_.configUrl);
     MyHelper::Configure(options_.ads, options_.permissionsGranted);
     if (!settings_.placements.is_null()) Kivra_SDK::ConfigurePlacements(settings_.placements);
+    MenuSettings::Apply(settings_.menu.is_null() ? nlohmann::json::object() : settings_.menu, "settings.json");
     Analytics::SetFile(dataDirUsable_ ? (fs::path(dataDir_) / "analytics.jsonl").string() : std::string());
     openStore();
 

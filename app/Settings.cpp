@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "engine/Log.h"
+#include "game/menu/MenuSettings.h"
 #include "game/platform/RemoteConfig.h"
 
 namespace app {
@@ -75,8 +76,11 @@ Settings LoadSettings(const std::string& dir) {
     readText(json, "configUrl", settings.configUrl);
     readText(json, "fontPath", settings.fontPath);
     if (json.contains("placements")) settings.placements = json["placements"];
+    if (json.contains(MenuSettings::kDeveloperCompanyKey))
+        settings.menu[MenuSettings::kDeveloperCompanyKey] = json[MenuSettings::kDeveloperCompanyKey];
     for (auto it = json.begin(); it != json.end(); ++it)
-        if (it.key() != "configUrl" && it.key() != "fontPath" && it.key() != "placements")
+        if (it.key() != "configUrl" && it.key() != "fontPath" && it.key() != "placements" &&
+            it.key() != MenuSettings::kDeveloperCompanyKey)
             engine::Log::Info("settings: unknown key \"{}\" ignored", it.key());
     return settings;
 }

@@ -10,6 +10,7 @@ struct Settings {
     std::string configUrl;   // the remote configuration endpoint
     std::string fontPath = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
     nlohmann::json placements;  // video placement ids by field name; null when not given
+    nlohmann::json menu;        // the main menu's own entries (developerCompanyName); null when none
 };
 
 // Reads <dir>/settings.json. A missing file gives the defaults. A file that is not a JSON object is

@@ -40,6 +40,7 @@ void MenuSettings::LoadFile(const std::string& path) {
 }
 
 void MenuSettings::Apply(const nlohmann::json& settings, const std::string& source) {
+    state().loaded = true;
     if (!settings.is_object()) {
         engine::Log::Info("{}: not a JSON object, menu settings left at their defaults", source);
         return;
