@@ -1,0 +1,424 @@
+// The test route that every route's build index loads until the city routes are built: a straight
+// road with the pickup bay, a gas station, a rest area and a repair station, and the terminal bay,
+// under the level root with its controller, passengers, cameras and mini-map.
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <string>
+
+#include "content/BusModels.h"
+#include "content/Content.h"
+#include "content/LevelParts.h"
+#include "engine/Scene.h"
+#include "engine/anim/Animator.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/RenderData.h"
+#include "game/data/GameTempDate.h"
+#include "game/level/Game_Manager.h"
+#include "game/level/LevelCtr.h"
+#include "game/level/ServiceStopSign.h"
+#include "engine/ui/Widgets.h"
+#include "game/road/BusHolder.h"
+#include "game/road/BusCheck.h"
+#include "game/road/EtcDoorSet.h"
+#include "game/road/PeopleAniCtr.h"
+#include "game/road/PlayerCtr.h"
+#include "vehicle/BusModel.h"
+#include "vehicle/VehicleCamera.h"
+#include "vehicle/VehicleController.h"
+
+namespace content {
+namespace {
+
+using engine::GameObject;
+
+// Where things lie along the road (the road runs along +z from the start pose at z = 0).
+constexpr float kStopBayZ = 400.0f;
+constexpr float kGasZ = 600.0f;
+constexpr float kRestZ = 750.0f;
+constexpr float kRepairZ = 900.0f;
+constexpr float kTollZ = 1050.0f;
+constexpr float kEndBayZ = 1200.0f;
+constexpr float kRoadLength = 1300.0f;
+constexpr float kRoadWidth = 14.0f;
+constexpr float kBaySide = -7.0f;  // the pavement beside a bay, where passengers wait
+constexpr int kWaitingPassengers = 4;
+
+GameObject* at(GameObject* parent, const std::string& name, glm::vec3 pos, glm::vec3 euler = glm::vec3(0.0f)) {
+    GameObject* g = parent->CreateChild(name);
+    g->transform.localPosition = pos;
+    g->transform.localEulerAngles = euler;
+    return g;
+}
+
+engine::MeshRenderer* shape(GameObject* g, engine::MeshShape s, glm::vec3 scale, glm::vec4 colour,
+                            const std::string& material) {
+    g->transform.localScale = scale;
+    auto* r = g->AddComponent<engine::MeshRenderer>();
+    r->mesh = engine::SharedShape(s);
+    r->materials = {engine::MakeMaterial(material, colour)};
+    return r;
+}
+
+// A trigger volume of the road, named as the trigger handler of the bus expects.
+GameObject* volume(GameObject* parent, const std::string& name, glm::vec3 pos, glm::vec3 size) {
+    GameObject* g = at(parent, name, pos);
+    auto* box = g->AddComponent<engine::BoxCollider>();
+    box->isTrigger = true;
+    box->size = size;
+    return g;
+}
+
+GameObject* figure(GameObject* parent, const std::string& name, glm::vec4 colour, const char* state) {
+    GameObject* g = parent->CreateChild(name);
+    shape(at(g, "body", {0.0f, 0.9f, 0.0f}), engine::MeshShape::Cylinder, {0.5f, 1.8f, 0.5f}, colour, "passenger");
+    g->AddComponent<engine::Animator>()->Play(state);
+    return g;
+}
+
+void buildRoad(GameObject* root) {
+    GameObject* road = at(root, "Road", {0.0f, -0.5f, kRoadLength / 2 - 50.0f});
+    shape(road, engine::MeshShape::Box, {kRoadWidth, 1.0f, kRoadLength}, {0.25f, 0.26f, 0.28f, 1.0f}, "road");
+    road->AddComponent<engine::BoxCollider>();
+    for (int side = -1; side <= 1; side += 2) {
+        GameObject* kerb = at(root, side < 0 ? "PavementLeft" : "PavementRight",
+                              {side * (kRoadWidth / 2 + 3.0f), -0.35f, kRoadLength / 2 - 50.0f});
+        shape(kerb, engine::MeshShape::Box, {6.0f, 1.0f, kRoadLength}, {0.6f, 0.6f, 0.58f, 1.0f}, "pavement");
+        kerb->AddComponent<engine::BoxCollider>();
+    }
+}
+
+// A bay: four checkpoint volumes around its centre, so that a bus standing on the bay's pose is
+// inside all four, with the bay marker as the second child.
+GameObject* buildBay(GameObject* root, const std::string& name, const std::string& checkpoint, float z,
+                     const std::string& markerName) {
+    GameObject* bay = at(root, name, {0.0f, 0.0f, z});
+    const glm::vec3 size{6.0f, 4.0f, 8.0f};
+    const glm::vec3 offsets[4] = {{-1.5f, 2.0f, -2.5f}, {1.5f, 2.0f, -2.5f}, {-1.5f, 2.0f, 2.5f}, {1.5f, 2.0f, 2.5f}};
+    volume(bay, checkpoint, offsets[0], size);
+    GameObject* marker = at(bay, markerName, {0.0f, 0.02f, 0.0f});
+    shape(marker, engine::MeshShape::Plane, {4.0f, 1.0f, 14.0f}, {1.0f, 0.85f, 0.1f, 0.6f}, "bay_marker");
+    for (int i = 1; i < 4; ++i) volume(bay, checkpoint, offsets[i], size);
+    return bay;
+}
+
+void buildStops(GameObject* root) {
+    GameObject* stop = buildBay(root, "StopBay", "StopCheckPoint", kStopBayZ, "StopBayMarker");
+    volume(stop, "FX_tc_tck_1", {0.0f, 2.0f, -30.0f}, {kRoadWidth, 4.0f, 6.0f});
+    GameObject* shelter = at(root, "StopShelter", {kBaySide - 2.0f, 1.5f, kStopBayZ});
+    shape(shelter, engine::MeshShape::Box, {1.5f, 3.0f, 8.0f}, {0.3f, 0.5f, 0.8f, 1.0f}, "shelter");
+
+    GameObject* end = buildBay(root, "EndBay", "EndCheckPoint", kEndBayZ, "EndBayMarker");
+    GameObject* spots = at(end, "PeopleEndPos", {kBaySide, 0.0f, 0.0f});
+    for (int i = 0; i < kWaitingPassengers; ++i) at(spots, fmt::format("PeopleEndPos_{}", i), {0.0f, 0.0f, -6.0f + 3.0f * i});
+}
+
+// The service stops: each zone's own parent is switched off once it has served.
+void buildServiceStops(GameObject* root) {
+    struct Stop {
+        const char* parent;
+        const char* zone;
+        float z;
+        glm::vec4 colour;
+    };
+    const Stop stops[] = {{"GasStation", "jiayouzhan", kGasZ, {0.9f, 0.3f, 0.2f, 1.0f}},
+                          {"RestArea", "xiuxiqu", kRestZ, {0.3f, 0.7f, 0.4f, 1.0f}},
+                          {"RepairStation", "weixiu", kRepairZ, {0.3f, 0.4f, 0.9f, 1.0f}}};
+    for (const Stop& s : stops) {
+        GameObject* p = at(root, s.parent, {0.0f, 0.0f, s.z});
+        volume(p, s.zone, {0.0f, 2.0f, 0.0f}, {kRoadWidth, 4.0f, 6.0f});
+        shape(at(p, "sign", {kRoadWidth / 2 + 2.0f, 3.0f, 0.0f}), engine::MeshShape::Box, {0.4f, 6.0f, 3.0f}, s.colour,
+              "service_sign");
+    }
+}
+
+// A motorway toll barrier across the road before the terminal: it opens for the bus and charges
+// the toll the first time the bus body opens it.
+void buildTollBarrier(GameObject* root) {
+    GameObject* barrier = volume(root, "TollBarrier", {0.0f, 2.0f, kTollZ}, {kRoadWidth, 4.0f, 8.0f});
+    barrier->AddComponent<EtcDoorSet>();
+    auto* anim = barrier->AddComponent<engine::Animator>();
+    anim->Play("DoorIdelclose");
+    GameObject* post = at(root, "TollBooth", {kRoadWidth / 2 + 1.5f, 1.5f, kTollZ});
+    shape(post, engine::MeshShape::Box, {2.0f, 3.0f, 3.0f}, {0.85f, 0.85f, 0.8f, 1.0f}, "toll_booth");
+    GameObject* pivot = at(root, "TollArm", {kRoadWidth / 2, 1.2f, kTollZ});
+    shape(at(pivot, "arm", {-kRoadWidth / 2, 0.0f, 0.0f}), engine::MeshShape::Box, {kRoadWidth, 0.2f, 0.2f},
+          {0.9f, 0.2f, 0.2f, 1.0f}, "toll_arm");
+    auto* swing = pivot->AddComponent<GateSwing>();
+    swing->source = anim;
+    swing->openEuler = {0.0f, 0.0f, -80.0f};
+}
+
+// The driving path: the route points in driving order, ending at the terminal.
+// The service stops' signs as the driver sees them on the screen's edge: tapping one asks whether
+// to stop there.
+void buildServiceSigns(GameObject* root) {
+    GameObject* canvas = at(root, "ServiceSigns", glm::vec3(0.0f));
+    canvas->rect = {0, 0, engine::Canvas::kReferenceWidth, engine::Canvas::kReferenceHeight};
+    canvas->AddComponent<engine::Canvas>()->sortingOrder = 5;
+    static const char* const kNames[] = {"加油站", "休息区", "维修站"};
+    const glm::vec4 colours[] = {{0.9f, 0.3f, 0.2f, 1.0f}, {0.3f, 0.7f, 0.4f, 1.0f}, {0.3f, 0.4f, 0.9f, 1.0f}};
+    for (int i = 0; i < 3; ++i) {
+        GameObject* sign = canvas->CreateChild(fmt::format("ShowPop_UpPanelCheck_{}", i));
+        sign->rect = {1190, 120.0f + 50.0f * i, 80, 44};
+        sign->AddComponent<engine::Image>()->color = colours[i];
+        auto* ctr = sign->AddComponent<ServiceStopSign>();
+        ctr->stopType = i;
+        sign->AddComponent<engine::Button>()->onClick.AddListener(ctr, &ServiceStopSign::Ask);
+        GameObject* label = sign->CreateChild(fmt::format("ServiceSignLabel_{}", i));
+        label->rect = {0, 0, 80, 44};
+        auto* t = label->AddComponent<engine::Text>();
+        t->text = kNames[i];
+        t->fontSize = 16;
+        t->color = {1, 1, 1, 1};
+    }
+}
+
+void buildPath(GameObject* root) {
+    GameObject* path = at(root, "path", glm::vec3(0.0f));
+    const float zs[] = {0.0f, kStopBayZ, 800.0f, kEndBayZ};
+    for (int i = 0; i < 4; ++i) at(path, fmt::format("pathPoint_{}", i), {0.0f, 0.0f, zs[i]});
+}
+
+// Station set-ups, one per variant the controller may pick (a level k of 7 or more takes set-up k).
+void buildStationSetups(GameObject* root, Game_Manager* gm, int buildIndex) {
+    GameObject* setups = at(root, "BusStationPaths", glm::vec3(0.0f));
+    gm->BusStationPaths = setups;
+    const int count = std::max(4, buildIndex + 1);
+    for (int k = 0; k < count; ++k) {
+        GameObject* s = at(setups, fmt::format("BusStationPath_{}", k), glm::vec3(0.0f));
+        at(s, "startPos", {0.0f, 0.0f, 0.0f});
+        GameObject* anchors = at(s, "stationMarks", glm::vec3(0.0f));
+        at(anchors, "stationMark_0", {kBaySide + 2.0f, 0.0f, kStopBayZ});
+        at(s, "busStart", {0.0f, 0.05f, 0.0f});
+        GameObject* waits = at(s, "waitPos", glm::vec3(0.0f));
+        for (int i = 0; i < kWaitingPassengers; ++i)
+            at(waits, fmt::format("waitPos_{}", i), {kBaySide, 0.0f, kStopBayZ - 4.5f + 3.0f * i}, {0.0f, 90.0f, 0.0f});
+    }
+}
+
+void buildCamerasAndMap(GameObject* root, Game_Manager* gm) {
+    // The vehicle package's follow camera: the rig, its pivot, and the driving camera below it.
+    GameObject* rig = at(root, "DrivingCameraRig", {0.0f, 6.0f, -16.0f});
+    GameObject* pivot = at(rig, "Pivot", glm::vec3(0.0f));
+    GameObject* camObj = at(pivot, "m_camera", glm::vec3(0.0f));
+    camObj->tag = "MainCamera";
+    auto* cam = camObj->AddComponent<engine::Camera>();
+    cam->farClipPlane = 500.0f;
+    auto* follow = rig->AddComponent<vehicle::VehicleCamera>();
+    follow->pivot = pivot;
+    follow->camera = cam;
+    gm->Player_CarData.m_camera = cam;
+
+    GameObject* mini = at(root, "miniMap", glm::vec3(0.0f));
+    GameObject* mapCamObj = at(mini, "MiniMapCamera", {0.0f, 200.0f, 0.0f}, {90.0f, 0.0f, 0.0f});
+    auto* mapCam = mapCamObj->AddComponent<engine::Camera>();
+    mapCam->orthographic = true;
+    mapCam->orthographicSize = 30.0f;
+    mapCam->targetTexture = "minimap";
+    mapCam->depth = -1;
+    GameObject* icon = at(mini, "miniMap_carPOS", {0.0f, 150.0f, 0.0f});
+    shape(icon, engine::MeshShape::Plane, glm::vec3(1.0f), {0.2f, 0.6f, 1.0f, 1.0f}, "map_icon");
+    icon->transform.localScale = glm::vec3(1.0f);
+    gm->Player_CarData.miniMap = mini;
+    gm->Player_CarData.MiniMapCamera = mapCam;
+    gm->Player_CarData.miniMap_carPOS = icon;
+
+    for (int i = 0; i < 2; ++i) {
+        auto* line = at(root, fmt::format("pathline_{}", i), glm::vec3(0.0f))->AddComponent<engine::LineRenderer>();
+        line->width = i == 0 ? 1.5f : 2.5f;
+        gm->pathline.emplace_back(line);
+    }
+}
+
+void buildTemplates(GameObject* root, Game_Manager* gm, LevelCtr* level) {
+    GameObject* templates = at(root, "LevelTemplates", glm::vec3(0.0f));
+    templates->SetActive(false);
+
+    GameObject* mark = at(templates, "busSjt", glm::vec3(0.0f));
+    shape(mark, engine::MeshShape::Cylinder, {1.0f, 6.0f, 1.0f}, {1.0f, 0.8f, 0.1f, 1.0f}, "station_marker");
+    gm->busSjt = mark;
+
+    const glm::vec4 shirts[] = {{0.8f, 0.3f, 0.3f, 1.0f}, {0.3f, 0.5f, 0.8f, 1.0f}, {0.4f, 0.7f, 0.3f, 1.0f}};
+    for (int i = 0; i < 3; ++i) gm->peoples.emplace_back(figure(templates, fmt::format("peoples_{}", i), shirts[i], "Sitting"));
+
+    GameObject* ads = at(templates, "ads", glm::vec3(0.0f));
+    ads->AddComponent<engine::AudioSource>()->clip = "bobao/default";
+    gm->ads = ads;
+
+    GameObject* ui = at(templates, "PlayUI", glm::vec3(0.0f));
+    BuildPlayUI(ui);
+    level->PlayUI = ui;
+}
+
+void fillClips(Game_Manager* gm) {
+    gm->sounds = {"sfx/horn", "sfx/door_open", "sfx/door_close"};
+    for (int b = 0; b < kBusCount; ++b) gm->busIcon.push_back(fmt::format("ui/bus_{}", b));
+    for (int k = 0; k < 40; ++k) {
+        gm->BobaoPath.push_back(fmt::format("bobao/path_{}", k));
+        gm->BobaoEndPath.push_back(fmt::format("bobao/end_{}", k));
+    }
+    for (int n = 0; n < 11; ++n) gm->BobaoRoad.push_back(fmt::format("bobao/road_{}", n));
+}
+
+// The route's own row when the level was not handed one (a level loaded without the menu).
+void defaultRow(int buildIndex) {
+    auto& g = GameTempDate;
+    if (g.curUseLvinfo) return;
+    if (buildIndex >= 1 && buildIndex <= 14) {
+        g.curUseLvinfo = &g.lvinfo;
+        g.curUseLvIndex = buildIndex - 1;
+    } else if (buildIndex >= 17 && buildIndex <= 28) {
+        g.curUseLvinfo = &g.guangzhouLvinfo;
+        g.curUseLvIndex = buildIndex - 17;
+    } else if (buildIndex >= 29 && buildIndex <= 40) {
+        g.curUseLvinfo = &g.shanghaiLvinfo;
+        g.curUseLvIndex = buildIndex - 29;
+    }
+}
+
+// What the showroom model lacks for the road: the driving parts, the vehicle package's controller
+// with a rigid body, four wheels and the "carBody" box, and the trigger handler of the road. The
+// controller and the handler stay off until the bus starts driving (PlayerCtr.CarActive).
+void dressForDriving(GameObject* bus, PlayerCtr* ctr) {
+    glm::vec3 size{2.5f, 3.0f, 10.5f};
+    if (!ctr->carbodymr.empty() && ctr->carbodymr[0]) {
+        const glm::vec3 lower = ctr->carbodymr[0]->transform().localScale;
+        size = {lower.x, lower.y / 0.55f + 0.5f, lower.z};
+    }
+    AddDrivingParts(bus, ctr, size.z, 1.0f);
+    if (bus->GetComponent<vehicle::VehicleController>()) return;
+
+    engine::Rigidbody* body = bus->GetComponent<engine::Rigidbody>();
+    if (!body) body = bus->AddComponent<engine::Rigidbody>();
+    body->canSleep = false;
+    // The body's box rides on the springs, clear of the road, on the node named "carBody" that
+    // the toll barriers know; a showroom box reaching down to the road is put out of use.
+    GameObject* shell = ctr->carBody ? ctr->carBody.get() : bus;
+    if (shell != bus)
+        if (auto* showroomBox = bus->GetComponent<engine::BoxCollider>()) showroomBox->setEnabled(false);
+    if (!shell->GetComponent<engine::BoxCollider>()) {
+        constexpr float kClearance = 0.4f;
+        auto* box = shell->AddComponent<engine::BoxCollider>();
+        box->size = {size.x, size.y - kClearance, size.z};
+        box->center = {0.0f, kClearance + (size.y - kClearance) / 2.0f, 0.0f};
+    }
+
+    auto* v = bus->AddComponent<vehicle::VehicleController>();
+    v->setEnabled(false);
+    vehicle::BusModel model;
+    model.length = size.z;
+    model.width = size.x;
+    model.height = size.y;
+    model.mass = 1000.0f * size.z;  // a tonne a metre: a 5 m minivan to a 13 m coach
+    model.wheelRadius = 0.5f;
+    vehicle::ApplyModel(*v, model);
+    // The model stands on its origin: each spring hangs a wheel radius above the road.
+    const float axle = size.z * 0.33f;
+    const char* names[4] = {"FL", "FR", "RL", "RR"};
+    for (int w = 0; w < 4; ++w) {
+        vehicle::Wheel wheel;
+        wheel.name = names[w];
+        wheel.visual = shell->FindDeep(fmt::format("wheel_{}", w));
+        wheel.radius = model.wheelRadius;
+        wheel.suspensionDistance = model.suspensionDistance;
+        const float x = (w % 2 == 0 ? -1.0f : 1.0f) * (size.x / 2.0f);
+        const float z = (w < 2 ? 1.0f : -1.0f) * axle;
+        wheel.connection = {x, model.wheelRadius + model.suspensionDistance, z};
+        wheel.steered = w < 2;
+        wheel.driven = wheel.handbrake = w >= 2;
+        v->wheels.push_back(wheel);
+    }
+    if (!bus->GetComponent<BusCheck>()) bus->AddComponent<BusCheck>()->setEnabled(false);
+}
+
+}  // namespace
+
+void AddDrivingParts(GameObject* bus, PlayerCtr* ctr, float length, float floorHeight) {
+    if (!bus || !ctr) return;
+    // Two rows of seats along the aisle, three spots each.
+    GameObject* seats = at(bus, "Seats", glm::vec3(0.0f));
+    for (int g = 0; g < 2; ++g) {
+        GameObject* group = at(seats, fmt::format("Seats_{}", g), {g == 0 ? -0.6f : 0.6f, floorHeight, 0.0f});
+        for (int s = 0; s < 3; ++s) at(group, fmt::format("seat_{}_{}", g, s), {0.0f, 0.0f, length * (0.2f - 0.2f * s)});
+    }
+    ctr->Seats = seats;
+    GameObject* copilotSeats = at(bus, "copilotSeats", {0.6f, floorHeight, length * 0.4f}, {270.0f, 0.0f, 0.0f});
+    ctr->copilotSeats = copilotSeats;
+    GameObject* boarding = at(bus, "wait_peoplePath", glm::vec3(0.0f));
+    at(boarding, "boardPoint_0", {-2.0f, 0.0f, length * 0.35f});
+    at(boarding, "boardPoint_1", {-1.0f, 0.0f, length * 0.35f});
+    at(boarding, "boardPoint_2", {-0.3f, floorHeight, length * 0.3f});
+    at(boarding, "boardPoint_3", {0.0f, floorHeight, 0.0f});
+    ctr->wait_peoplePath = boarding;
+    GameObject* luggage = at(bus, "Luggages", {0.0f, floorHeight + 1.8f, 0.0f});
+    for (int g = 0; g < 2; ++g) at(luggage, fmt::format("Luggage_{}", g), {g == 0 ? -0.8f : 0.8f, 0.0f, 0.0f})->SetActive(false);
+    ctr->Luggages = luggage;
+    GameObject* anis = at(bus, "car_anis", glm::vec3(0.0f));
+    for (int i = 0; i < 4; ++i) ctr->car_anis.emplace_back(at(anis, fmt::format("car_anis_{}", i), glm::vec3(0.0f))->AddComponent<engine::Animator>());
+    GameObject* cab = at(bus, "cabIcons", {0.0f, floorHeight + 1.0f, length * 0.45f});
+    ctr->wiper = at(cab, "wiper", glm::vec3(0.0f))->AddComponent<engine::Image>();
+    at(bus, "All Audio Sources", glm::vec3(0.0f))->AddComponent<engine::AudioSource>()->clip = "sfx/engine";
+}
+
+void BuildTestRoute(engine::Scene& scene, int buildIndex) {
+    defaultRow(buildIndex);
+
+    GameObject* root = scene.CreateObject("LevelCtr");
+    auto* level = root->AddComponent<LevelCtr>();
+    GameObject* light = at(root, "Directional Light", glm::vec3(0.0f));
+    light->AddComponent<engine::Light>();
+
+    GameObject* gmObj = at(root, "Game_Manager", glm::vec3(0.0f));
+    auto* gm = gmObj->AddComponent<Game_Manager>();
+    // The passengers walk off at the terminal while the result panel comes up.
+    gmObj->AddComponent<PeopleOutCue>();
+
+    buildRoad(root);
+    buildPath(root);
+    buildStationSetups(root, gm, buildIndex);
+    buildStops(root);
+    buildServiceStops(root);
+    buildServiceSigns(root);
+    buildTollBarrier(root);
+
+    gm->startCarPoint = at(root, "startCarPoint", glm::vec3(0.0f));
+    GameObject* waiting = at(root, "wait_people", glm::vec3(0.0f));
+    const glm::vec4 coats[] = {{0.9f, 0.6f, 0.2f, 1.0f}, {0.5f, 0.3f, 0.7f, 1.0f}, {0.2f, 0.6f, 0.6f, 1.0f},
+                               {0.7f, 0.7f, 0.2f, 1.0f}};
+    for (int i = 0; i < kWaitingPassengers; ++i) figure(waiting, fmt::format("wait_people_{}", i), coats[i], "Idle");
+    gm->wait_people = waiting;
+
+    buildCamerasAndMap(root, gm);
+    buildTemplates(root, gm, level);
+    fillClips(gm);
+
+    // The bus the main menu carried over is dressed for driving where its showroom model lacks
+    // the parts; a level loaded without the main menu's bus holder gets a bus of its own.
+    if (BusHolder* holder = BusHolder::Instance.get(); holder && holder->playerCar)
+        if (auto* carried = holder->playerCar->GetComponent<PlayerCtr>(); carried && !carried->Seats)
+            dressForDriving(holder->playerCar.get(), carried);
+
+    // A bus of the level's own for a level loaded without the main menu's bus holder.
+    const int busIndex = std::clamp(GameTempDate.carIndex, 0, kBusCount - 1);
+    if (GameObject* bus = BuildBusModel(busIndex, root)) {
+        bus->name = "StandInBus";
+        bus->transform.localEulerAngles = glm::vec3(0.0f);
+        if (auto* ctr = bus->GetComponent<PlayerCtr>()) dressForDriving(bus, ctr);
+        level->standInBus = bus;
+    }
+}
+
+void RegisterTestRoutes() {
+    auto reg = [](int index) {
+        engine::SceneManager::Register(fmt::format("Scenes/TestRoute{}", index), index,
+                                       [index](engine::Scene& scene) { BuildTestRoute(scene, index); });
+    };
+    for (int k = 1; k <= 14; ++k) reg(k);
+    for (int k = 17; k <= 40; ++k) reg(k);
+    Game_Manager::RegisterConsoleFields();
+}
+
+}  // namespace content

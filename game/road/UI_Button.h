@@ -1,0 +1,43 @@
+// The driving interface's one click handler: every HUD button calls ClickBottom, which reads the
+// name of the selected object and dispatches on the part before the first "_".
+#pragma once
+
+#include <functional>
+#include <glm/glm.hpp>
+#include <string>
+#include <string_view>
+
+#include "engine/Object.h"
+#include "engine/Routine.h"
+
+class UI_Button : public engine::Component {
+    ENGINE_COMPONENT(UI_Button)
+public:
+    engine::Handle<engine::GameObject> resetBtn;  // the reposition button last pressed
+    glm::vec3 sMcpos{0.0f, 200.0f, 0.0f};         // the mini-map camera's home position
+
+    void Awake() override;
+
+    void ClickBottom();
+    void addscalemap();
+    void suscalemap();
+    engine::Routine ButtomSet();
+
+    // A button name as the dispatcher reads it: the command, and the decimal number after the
+    // first "_" (-1 when there is none or it is not a number).
+    struct Command {
+        std::string name;
+        int index = -1;
+    };
+    static Command Parse(std::string_view objectName);
+
+private:
+    void dashboard(int i, engine::GameObject* button);
+    void gearChange(engine::GameObject* button);
+    void cruiseControl(engine::GameObject* button);
+    void openBigMap();
+    void closeBigMap();
+    // The two video completions, made once and reused for every later request.
+    std::function<void()> popupVideoDone_;
+    std::function<void()> doublePayoutDone_;
+};
