@@ -1,0 +1,210 @@
+// Frames per second of the window on a level-like scene at 1280x720: a city block with the bus,
+// 25 traffic cars, the route line, the mini-map camera and a HUD of Chinese texts, at quality
+// 1 and quality 5 (engine quality levels 1 and 2, far clip 500 and 1000). Run it under Xvfb
+// (xvfb-run -a bench_render) or with SDL_VIDEODRIVER=offscreen.
+#include <benchmark/benchmark.h>
+
+#ifdef CITYBUS_HAS_FRONTEND
+#include <fmt/format.h>
+
+#include <sys/resource.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/Engine.h"
+#include "engine/Scene.h"
+#include "engine/render/RenderData.h"
+#include "engine/ui/Widgets.h"
+#include "frontend/Window.h"
+
+using namespace engine;
+
+namespace {
+
+struct City {
+    std::vector<GameObject*> cars;
+    Text* clock = nullptr;
+    Text* speed = nullptr;
+    Image* fuel = nullptr;
+    Camera* camera = nullptr;
+};
+
+MeshRenderer* part(Scene& s, GameObject* parent, const char* name, MeshShape shape, glm::vec3 pos, glm::vec3 scale,
+                   const MaterialPtr& m) {
+    GameObject* g = s.CreateObject(name, parent);
+    g->transform.localPosition = pos;
+    g->transform.localScale = scale;
+    auto* r = g->AddComponent<MeshRenderer>();
+    r->mesh = SharedShape(shape);
+    r->materials = {m};
+    return r;
+}
+
+GameObject* vehicle(Scene& s, const char* name, glm::vec3 at, const MaterialPtr& body, const MaterialPtr& glass,
+                    const MaterialPtr& tyre, float length) {
+    GameObject* v = s.CreateObject(name);
+    v->transform.localPosition = at;
+    part(s, v, "Body", MeshShape::Box, {0, 0.9f, 0}, {2.0f, 1.1f, length}, body);
+    part(s, v, "Cabin", MeshShape::Box, {0, 1.7f, -0.2f}, {1.8f, 0.7f, length * 0.55f}, glass);
+    for (int i = 0; i < 4; ++i) {
+        GameObject* w = s.CreateObject("Wheel", v);
+        w->transform.localPosition = {i % 2 ? 1.0f : -1.0f, 0.4f, i < 2 ? length * 0.35f : -length * 0.35f};
+        w->transform.localEulerAngles = {0, 0, 90};
+        w->transform.localScale = {0.8f, 0.3f, 0.8f};
+        auto* r = w->AddComponent<MeshRenderer>();
+        r->mesh = SharedShape(MeshShape::Cylinder);
+        r->materials = {tyre};
+    }
+    return v;
+}
+
+void buildCity(Scene& s, City& c, int carCount) {
+    auto grass = MakeMaterial("grass", {1, 1, 1, 1}, "grass");
+    auto road = MakeMaterial("road", {1, 1, 1, 1}, "road");
+    auto glass = MakeMaterial("glass", {0.5f, 0.6f, 0.7f, 1});
+    auto tyre = MakeMaterial("tyre", {0.1f, 0.1f, 0.1f, 1});
+    auto ground = s.CreateObject("Ground");
+    ground->transform.localScale = {1200, 1, 1200};
+    ground->AddComponent<MeshRenderer>()->mesh = SharedShape(MeshShape::Plane);
+    ground->GetComponent<MeshRenderer>()->materials = {grass};
+    for (int i = 0; i < 12; ++i)
+        part(s, nullptr, "Road", MeshShape::Plane, {0, 0.02f, -300.0f + i * 60.0f}, {14, 1, 60}, road);
+    for (int i = 0; i < 160; ++i) {  // two rows of buildings along the road
+        const float z = -300.0f + static_cast<float>(i / 2) * 8.0f;
+        const float h = 8.0f + static_cast<float>((i * 37) % 40);
+        auto m = MakeMaterial("building", {0.7f + (i % 3) * 0.1f, 0.7f, 0.75f, 1}, i % 4 ? "building" : "brick");
+        part(s, nullptr, "Building", MeshShape::Box, {(i % 2 ? 1.0f : -1.0f) * 20.0f, h * 0.5f, z}, {10, h, 6}, m);
+    }
+    GameObject* bus = vehicle(s, "PlayerBus", {0, 0, 0}, MakeMaterial("bus", {1, 1, 1, 1}, "skin_3"), glass, tyre, 11);
+    for (int i = 0; i < 10; ++i)
+        part(s, bus, "Seat", MeshShape::Box, {i % 2 ? 0.6f : -0.6f, 1.2f, -4.0f + i * 0.8f}, {0.5f, 0.6f, 0.5f},
+             MakeMaterial("seat", {0.2f, 0.3f, 0.7f, 1}));
+    for (int i = 0; i < carCount; ++i) {
+        auto body = MakeMaterial("car", {0.3f + (i % 5) * 0.15f, 0.2f + (i % 3) * 0.2f, 0.8f - (i % 4) * 0.15f, 1});
+        c.cars.push_back(vehicle(s, "TrafficCar", {(i % 2 ? 3.5f : -3.5f), 0, -200.0f + i * 16.0f}, body, glass, tyre, 4.2f));
+    }
+    auto* line = s.CreateObject("RouteLine")->AddComponent<LineRenderer>();
+    line->width = 2.0f;
+    for (int i = 0; i < 120; ++i) line->positions.push_back({std::sin(i * 0.05f) * 2.0f, 0.1f, -300.0f + i * 5.0f});
+
+    GameObject* sun = s.CreateObject("Sun");
+    sun->AddComponent<Light>();
+    sun->transform.localEulerAngles = {50, 30, 0};
+    GameObject* cam = s.CreateObject("Main Camera");
+    cam->tag = "MainCamera";
+    c.camera = cam->AddComponent<Camera>();
+    cam->transform.localPosition = {0, 5.5f, -14};
+    cam->transform.LookAt({0, 1.5f, 6});
+    GameObject* mini = s.CreateObject("MiniMapCamera");
+    auto* mc = mini->AddComponent<Camera>();
+    mc->orthographic = true;
+    mc->orthographicSize = 60;
+    mc->targetTexture = "minimap";
+    mini->transform.localPosition = {0, 150, 0};
+    mini->transform.localEulerAngles = {90, 0, 0};
+
+    GameObject* canvas = s.CreateObject("Canvas");
+    canvas->AddComponent<Canvas>();
+    auto text = [&](const char* name, UiRect r, const std::string& t, int size) {
+        GameObject* g = s.CreateObject(name, canvas);
+        g->rect = r;
+        auto* tx = g->AddComponent<Text>();
+        tx->text = t;
+        tx->fontSize = size;
+        tx->color = {1, 1, 1, 1};
+        return tx;
+    };
+    const char* labels[] = {"开门", "关门", "喇叭", "手刹", "发动机", "暂停", "视角", "地图"};
+    for (int i = 0; i < 8; ++i) {
+        GameObject* b = s.CreateObject(labels[i], canvas);
+        b->rect = {20.0f + i * 110.0f, 630, 100, 70};
+        b->AddComponent<Image>()->color = {0.1f, 0.3f, 0.6f, 0.85f};
+        b->AddComponent<Button>();
+        GameObject* l = s.CreateObject("Text", b);
+        l->rect = {0, 0, 100, 70};
+        auto* tx = l->AddComponent<Text>();
+        tx->text = labels[i];
+        tx->fontSize = 26;
+        tx->color = {1, 1, 1, 1};
+    }
+    for (int i = 0; i < 3; ++i) {
+        GameObject* bar = s.CreateObject("Gauge", canvas);
+        bar->rect = {20, 20.0f + i * 34.0f, 260, 26};
+        auto* img = bar->AddComponent<Image>();
+        img->color = {0.9f, 0.6f - i * 0.2f, 0.1f, 1};
+        img->fillAmount = 0.8f - i * 0.2f;
+        if (i == 0) c.fuel = img;
+        text("GaugeText", {290, 20.0f + i * 34.0f, 160, 26}, i == 0 ? "油量 80%" : i == 1 ? "体力 60%" : "车况 40%", 20);
+    }
+    c.clock = text("MapTime", {560, 10, 160, 40}, "00:00:00", 30);
+    c.speed = text("speedText", {1060, 560, 200, 60}, "0 km/h", 40);
+    text("centerHint", {340, 120, 600, 50}, "请前往站台接乘客，注意红绿灯", 30);
+    GameObject* map = s.CreateObject("MiniMap", canvas);
+    map->rect = {1060, 20, 200, 200};
+    map->AddComponent<RawImage>()->texture = "minimap";
+}
+
+void BM_RenderLevel(benchmark::State& state) {
+    const int quality = static_cast<int>(state.range(0));
+    City city;
+    SceneManager::Register("BenchCity", 92, [&](Scene& s) { buildCity(s, city, 25); });
+    SceneManager::LoadScene("BenchCity");
+    Engine::Frame(1.0f / 60.0f);
+    QualitySettings::SetQualityLevel(std::min(quality, 2));
+    city.camera->farClipPlane = quality >= 5 ? 1000.0f : quality >= 1 ? 500.0f : 450.0f;
+
+    frontend::Window window;
+    frontend::WindowOptions o;
+    o.vsync = false;
+    o.audio = false;
+    std::string error;
+    if (!window.open(o, error)) {
+        state.SkipWithError(("no window: " + error).c_str());
+        Engine::Shutdown();
+        SceneManager::clearRegistry();
+        return;
+    }
+    long frame = 0;
+    for (int i = 0; i < 5; ++i) window.draw();  // textures and texts made once, as in the game
+    window.finish();
+    auto processSeconds = [] {
+        rusage u{};
+        getrusage(RUSAGE_SELF, &u);
+        return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+               static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+    };
+    const double cpuBefore = processSeconds();
+    for (auto _ : state) {
+        ++frame;
+        for (size_t i = 0; i < city.cars.size(); ++i) city.cars[i]->transform.localPosition.z += 0.2f;
+        const long secs = frame / 60;
+        city.clock->text = fmt::format("{:02d}:{:02d}:{:02d}", secs / 3600, secs / 60 % 60, secs % 60);
+        city.speed->text = fmt::format("{} km/h", 30 + frame % 20);
+        city.fuel->fillAmount = 0.8f - static_cast<float>(frame % 100) / 1000.0f;
+        window.pumpEvents();
+        Engine::Frame(1.0f / 60.0f);
+        window.draw();
+        window.finish();
+    }
+    if (const char* dir = std::getenv("CITYBUS_BENCH_SHOT")) {  // to see what was measured
+        std::string why;
+        window.screenshot(fmt::format("{}/bench_quality{}.png", dir, quality), why);
+    }
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["draws"] = window.lastDrawCalls();
+    // Processor time of all threads (the software rasterizer's too) per frame: what a frame costs
+    // on a machine that is busy with other work, where frames per second mislead.
+    state.counters["cpu_ms_per_frame"] =
+        (processSeconds() - cpuBefore) * 1000.0 / static_cast<double>(std::max<int64_t>(1, state.iterations()));
+    window.close();
+    Engine::Shutdown();
+    SceneManager::clearRegistry();
+    QualitySettings::reset();
+}
+BENCHMARK(BM_RenderLevel)->Arg(0)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+
+}  // namespace
+#endif
+
+BENCHMARK_MAIN();

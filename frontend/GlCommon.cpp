@@ -1,0 +1,123 @@
+// Shader programs and procedural texture upload.
+#include "frontend/GlCommon.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace frontend {
+
+namespace {
+GLuint compile(GLenum type, const char* source, std::string& error) {
+    GLuint s = glCreateShader(type);
+    glShaderSource(s, 1, &source, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        error = std::string(type == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + log;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+}  // namespace
+
+bool Program::build(const char* vs, const char* fs, std::string& error) {
+    GLuint v = compile(GL_VERTEX_SHADER, vs, error);
+    if (!v) return false;
+    GLuint f = compile(GL_FRAGMENT_SHADER, fs, error);
+    if (!f) {
+        glDeleteShader(v);
+        return false;
+    }
+    id_ = glCreateProgram();
+    glAttachShader(id_, v);
+    glAttachShader(id_, f);
+    glLinkProgram(id_);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(id_, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetProgramInfoLog(id_, sizeof log, nullptr, log);
+        error = std::string("shader link: ") + log;
+        glDeleteProgram(id_);
+        id_ = 0;
+        return false;
+    }
+    return true;
+}
+
+void Program::destroy() {
+    if (id_) glDeleteProgram(id_);
+    id_ = 0;
+    uniforms_.clear();
+}
+
+GLint Program::uniform(const char* name) {
+    auto it = uniforms_.find(name);
+    if (it != uniforms_.end()) return it->second;
+    const GLint loc = glGetUniformLocation(id_, name);
+    uniforms_.emplace(name, loc);
+    return loc;
+}
+
+bool hasAnisotropy() {
+    return epoxy_gl_version() >= 46 || epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
+           epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic");
+}
+
+float maxAnisotropy() {
+    if (!hasAnisotropy()) return 1.0f;
+    GLfloat m = 1.0f;
+    glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &m);
+    return m;
+}
+
+GLuint uploadTexture(const Pixels& p, bool mipmaps, bool repeat) {
+    GLuint t = 0;
+    glGenTextures(1, &t);
+    glBindTexture(GL_TEXTURE_2D, t);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, p.width, p.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, p.rgba.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+    if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+    return t;
+}
+
+GLuint TextureCache::get(const std::string& id, bool withLabel) {
+    const std::string key = (withLabel ? "ui:" : "3d:") + id;
+    auto it = textures_.find(key);
+    if (it != textures_.end()) return it->second;
+    const TextureRecipe r = recipeFor(id);
+    Pixels p = makeTexture(id, r.kind == TextureKind::Badge ? 128 : 256);
+    if (withLabel && r.kind != TextureKind::Surface && !r.label.empty() && labelPainter) labelPainter(p, r.label);
+    const GLuint t = uploadTexture(p, true, r.kind != TextureKind::Badge);
+    if (anisotropy_ > 1.0f) glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, anisotropy_);
+    textures_.emplace(key, t);
+    return t;
+}
+
+void TextureCache::setAnisotropy(float level) {
+    level = std::clamp(level, 1.0f, maxAnisotropy());
+    if (level == anisotropy_) return;
+    anisotropy_ = level;
+    if (!hasAnisotropy()) return;
+    for (auto& [id, t] : textures_) {
+        glBindTexture(GL_TEXTURE_2D, t);
+        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, anisotropy_);
+    }
+}
+
+void TextureCache::clear() {
+    for (auto& [id, t] : textures_) glDeleteTextures(1, &t);
+    textures_.clear();
+}
+
+}  // namespace frontend

@@ -1,0 +1,697 @@
+// Scene rendering with OpenGL 3.3 core.
+#include "frontend/SceneRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/ui/Widgets.h"
+
+namespace frontend {
+
+namespace {
+
+const char* kLitVs = R"(#version 330 core
+layout(location=0) in vec3 aPos;
+layout(location=1) in vec3 aNormal;
+layout(location=2) in vec2 aUv;
+uniform mat4 uModel, uViewProj, uLightViewProj;
+uniform mat3 uNormalMat;
+out vec3 vNormal; out vec2 vUv; out vec4 vLight; out vec3 vWorld;
+void main() {
+    vec4 w = uModel * vec4(aPos, 1.0);
+    vWorld = w.xyz;
+    vNormal = uNormalMat * aNormal;
+    vUv = aUv;
+    vLight = uLightViewProj * w;
+    gl_Position = uViewProj * w;
+})";
+
+const char* kLitFs = R"(#version 330 core
+in vec3 vNormal; in vec2 vUv; in vec4 vLight; in vec3 vWorld;
+uniform vec4 uColor;
+uniform sampler2D uTex;
+uniform sampler2DShadow uShadow;
+uniform int uUseTex, uEmissive, uShadowMode, uFog;
+uniform vec3 uToLight, uLightColor, uAmbient, uCamPos, uFogColor;
+uniform float uFogDensity, uShadowTexel;
+out vec4 fragColor;
+float shadowAt(float ndotl) {
+    if (uShadowMode == 0) return 1.0;
+    vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
+    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    float bias = 0.0004 + 0.0012 * (1.0 - ndotl);
+    if (uShadowMode == 1) return texture(uShadow, vec3(p.xy, p.z - bias));
+    float s = 0.0;
+    for (int i = -1; i <= 1; i += 2)
+        for (int j = -1; j <= 1; j += 2)
+            s += texture(uShadow, vec3(p.xy + vec2(i, j) * uShadowTexel * 0.75, p.z - bias));
+    return s * 0.25;
+}
+void main() {
+    vec4 base = uColor;
+    if (uUseTex == 1) base *= texture(uTex, vUv);
+    vec3 c;
+    if (uEmissive == 1) {
+        c = base.rgb;
+    } else {
+        vec3 n = normalize(vNormal);
+        if (dot(n, uCamPos - vWorld) < 0.0) n = -n;  // a thin surface seen from its back
+        float ndotl = max(dot(n, uToLight), 0.0);
+        float sh = ndotl > 0.0 ? shadowAt(ndotl) : 1.0;
+        vec3 ambient = uAmbient * (0.8 + 0.2 * n.y);
+        c = base.rgb * (ambient + uLightColor * ndotl * sh);
+    }
+    if (uFog == 1) {
+        float d = length(vWorld - uCamPos) * uFogDensity;
+        c = mix(uFogColor, c, clamp(exp(-d * d), 0.0, 1.0));
+    }
+    fragColor = vec4(c, base.a);
+})";
+
+const char* kDepthVs = R"(#version 330 core
+layout(location=0) in vec3 aPos;
+uniform mat4 uModel, uLightViewProj;
+void main() { gl_Position = uLightViewProj * uModel * vec4(aPos, 1.0); })";
+
+const char* kDepthFs = R"(#version 330 core
+void main() {})";
+
+const char* kSkyVs = R"(#version 330 core
+out vec2 vNdc;
+void main() {
+    vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2) * 2.0 - 1.0;
+    vNdc = p;
+    gl_Position = vec4(p, 1.0, 1.0);
+})";
+
+const char* kSkyFs = R"(#version 330 core
+in vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec3 uZenith, uHorizon, uGround, uToLight;
+out vec4 fragColor;
+void main() {
+    vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
+    vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+    vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+    vec3 c;
+    if (dir.y >= 0.0) c = mix(uHorizon, uZenith, pow(dir.y, 0.6));
+    else c = mix(uHorizon, uGround, clamp(-dir.y * 6.0, 0.0, 1.0));
+    float sun = max(dot(dir, uToLight), 0.0);
+    c += vec3(1.0, 0.9, 0.7) * (pow(sun, 600.0) * 1.5 + pow(sun, 12.0) * 0.15);
+    fragColor = vec4(c, 1.0);
+})";
+
+const char* kLineVs = R"(#version 330 core
+layout(location=0) in vec3 aPos;
+uniform mat4 uViewProj;
+void main() { gl_Position = uViewProj * vec4(aPos, 1.0); })";
+
+const char* kLineFs = R"(#version 330 core
+uniform vec4 uColor;
+out vec4 fragColor;
+void main() { fragColor = uColor; })";
+
+struct Vertex {
+    glm::vec3 p, n;
+    glm::vec2 uv;
+};
+
+void addQuad(std::vector<Vertex>& v, std::vector<unsigned>& idx, glm::vec3 centre, glm::vec3 du, glm::vec3 dv,
+             glm::vec3 n) {
+    const auto base = static_cast<unsigned>(v.size());
+    v.push_back({centre - du - dv, n, {0, 1}});
+    v.push_back({centre + du - dv, n, {1, 1}});
+    v.push_back({centre + du + dv, n, {1, 0}});
+    v.push_back({centre - du + dv, n, {0, 0}});
+    idx.insert(idx.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+}
+
+void buildShape(engine::MeshShape shape, std::vector<Vertex>& v, std::vector<unsigned>& idx) {
+    constexpr float kPi = 3.14159265f;
+    switch (shape) {
+        case engine::MeshShape::Box: {
+            const float h = 0.5f;
+            addQuad(v, idx, {0, 0, h}, {h, 0, 0}, {0, h, 0}, {0, 0, 1});
+            addQuad(v, idx, {0, 0, -h}, {-h, 0, 0}, {0, h, 0}, {0, 0, -1});
+            addQuad(v, idx, {h, 0, 0}, {0, 0, -h}, {0, h, 0}, {1, 0, 0});
+            addQuad(v, idx, {-h, 0, 0}, {0, 0, h}, {0, h, 0}, {-1, 0, 0});
+            addQuad(v, idx, {0, h, 0}, {h, 0, 0}, {0, 0, -h}, {0, 1, 0});
+            addQuad(v, idx, {0, -h, 0}, {h, 0, 0}, {0, 0, h}, {0, -1, 0});
+            break;
+        }
+        case engine::MeshShape::Plane:
+            addQuad(v, idx, {0, 0, 0}, {0.5f, 0, 0}, {0, 0, -0.5f}, {0, 1, 0});
+            break;
+        case engine::MeshShape::Cylinder: {
+            const int seg = 24;
+            for (int i = 0; i <= seg; ++i) {
+                const float a = 2 * kPi * static_cast<float>(i) / seg;
+                const glm::vec3 n{std::cos(a), 0, std::sin(a)};
+                const float u = static_cast<float>(i) / seg;
+                v.push_back({n * 0.5f + glm::vec3(0, -0.5f, 0), n, {u, 1}});
+                v.push_back({n * 0.5f + glm::vec3(0, 0.5f, 0), n, {u, 0}});
+            }
+            for (int i = 0; i < seg; ++i) {
+                const auto b = static_cast<unsigned>(i * 2);
+                idx.insert(idx.end(), {b, b + 1, b + 3, b, b + 3, b + 2});
+            }
+            for (int cap = 0; cap < 2; ++cap) {
+                const float y = cap ? 0.5f : -0.5f;
+                const glm::vec3 n{0, cap ? 1.0f : -1.0f, 0};
+                const auto centre = static_cast<unsigned>(v.size());
+                v.push_back({{0, y, 0}, n, {0.5f, 0.5f}});
+                for (int i = 0; i <= seg; ++i) {
+                    const float a = 2 * kPi * static_cast<float>(i) / seg;
+                    v.push_back({{0.5f * std::cos(a), y, 0.5f * std::sin(a)}, n,
+                                 {0.5f + 0.5f * std::cos(a), 0.5f + 0.5f * std::sin(a)}});
+                }
+                for (int i = 0; i < seg; ++i)
+                    idx.insert(idx.end(), {centre, centre + 1 + static_cast<unsigned>(i), centre + 2 + static_cast<unsigned>(i)});
+            }
+            break;
+        }
+        case engine::MeshShape::Sphere: {
+            const int rings = 14, seg = 24;
+            for (int r = 0; r <= rings; ++r) {
+                const float t = kPi * static_cast<float>(r) / rings;
+                for (int s = 0; s <= seg; ++s) {
+                    const float a = 2 * kPi * static_cast<float>(s) / seg;
+                    const glm::vec3 n{std::sin(t) * std::cos(a), std::cos(t), std::sin(t) * std::sin(a)};
+                    v.push_back({n * 0.5f, n, {static_cast<float>(s) / seg, static_cast<float>(r) / rings}});
+                }
+            }
+            for (int r = 0; r < rings; ++r)
+                for (int s = 0; s < seg; ++s) {
+                    const auto a = static_cast<unsigned>(r * (seg + 1) + s), b = a + seg + 1;
+                    idx.insert(idx.end(), {a, b, a + 1, a + 1, b, b + 1});
+                }
+            break;
+        }
+        case engine::MeshShape::Custom: break;
+    }
+}
+
+void upload(GLuint& vao, GLuint& vbo, GLuint& ebo, const std::vector<Vertex>& v, const std::vector<unsigned>& idx) {
+    if (!vao) glGenVertexArrays(1, &vao);
+    if (!vbo) glGenBuffers(1, &vbo);
+    if (!ebo) glGenBuffers(1, &ebo);
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(Vertex)), v.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(unsigned)), idx.data(),
+                 GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, p)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, n)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, uv)));
+    glBindVertexArray(0);
+}
+
+void walk(engine::GameObject* g, const glm::mat4& parentWorld, SceneSnapshot& s) {
+    if (!g->activeSelf()) return;
+    if (auto* canvas = g->GetComponent<engine::Canvas>(); canvas && canvas->enabled()) return;
+    const glm::mat4 world = parentWorld * g->transform.localMatrix();
+    for (auto& c : g->components()) {
+        if (!c->isAlive() || !c->enabled()) continue;
+        engine::Component* comp = c.get();
+        if (auto* mr = dynamic_cast<engine::MeshRenderer*>(comp)) {
+            if (!mr->mesh) continue;
+            engine::MaterialPtr mat;
+            for (auto& m : mr->materials)
+                if (m) {
+                    mat = m;
+                    break;
+                }
+            s.items.push_back({world, mr->mesh, mat, g->layer, mr->castShadows});
+        } else if (auto* lr = dynamic_cast<engine::LineRenderer*>(comp)) {
+            if (lr->positionCount() >= 2) s.lines.push_back({lr, lr->useWorldSpace ? glm::mat4(1.0f) : world, g->layer});
+        } else if (auto* cam = dynamic_cast<engine::Camera*>(comp)) {
+            s.cameras.push_back({cam, world});
+        } else if (auto* light = dynamic_cast<engine::Light*>(comp)) {
+            if (!s.hasLight) {
+                s.hasLight = true;
+                const glm::vec3 forward = glm::normalize(glm::vec3(world[2]));
+                s.toLight = -forward;
+                s.lightColor = light->color;
+                s.lightIntensity = light->intensity;
+                s.lightShadows = light->shadows;
+            }
+        }
+    }
+    for (auto& ch : g->children()) walk(ch.get(), world, s);
+}
+
+bool inLayer(int mask, int layer) { return layer >= 0 && layer < 32 && ((static_cast<unsigned>(mask) >> layer) & 1u); }
+
+struct Frustum {
+    glm::vec4 planes[6];
+    explicit Frustum(const glm::mat4& m) {
+        const glm::mat4 t = glm::transpose(m);
+        planes[0] = t[3] + t[0];
+        planes[1] = t[3] - t[0];
+        planes[2] = t[3] + t[1];
+        planes[3] = t[3] - t[1];
+        planes[4] = t[3] + t[2];
+        planes[5] = t[3] - t[2];
+        for (auto& p : planes) p /= glm::length(glm::vec3(p));
+    }
+    bool sees(glm::vec3 c, float r) const {
+        for (auto& p : planes)
+            if (glm::dot(glm::vec3(p), c) + p.w < -r) return false;
+        return true;
+    }
+};
+
+float maxScale(const glm::mat4& m) {
+    return std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
+}
+
+}  // namespace
+
+SceneSnapshot snapshotScenes(const std::vector<engine::Scene*>& scenes) {
+    SceneSnapshot s;
+    for (engine::Scene* sc : scenes)
+        if (sc)
+            for (auto& r : sc->roots()) walk(r.get(), glm::mat4(1.0f), s);
+    std::stable_sort(s.cameras.begin(), s.cameras.end(),
+                     [](const auto& a, const auto& b) { return a.camera->depth < b.camera->depth; });
+    return s;
+}
+
+glm::mat4 viewMatrix(const glm::mat4& w) {
+    const glm::vec3 pos(w[3]);
+    const glm::vec3 fwd = glm::normalize(glm::vec3(w[2]));
+    const glm::vec3 up = glm::normalize(glm::vec3(w[1]));
+    // lookAt puts +X of a camera looking down +Z on the left; mirroring x keeps the camera's
+    // right on the screen's right, as the scene was laid out.
+    return glm::scale(glm::mat4(1.0f), glm::vec3(-1, 1, 1)) * glm::lookAt(pos, pos + fwd, up);
+}
+
+glm::mat4 projectionMatrix(const engine::Camera& c, float aspect) {
+    const float nearPlane = std::max(0.01f, c.nearClipPlane);
+    const float farPlane = std::max(nearPlane + 0.1f, c.farClipPlane);
+    if (c.orthographic) {
+        const float h = std::max(0.01f, c.orthographicSize);
+        return glm::ortho(-h * aspect, h * aspect, -h, h, nearPlane, farPlane);
+    }
+    return glm::perspective(glm::radians(std::clamp(c.fieldOfView, 1.0f, 179.0f)), aspect, nearPlane, farPlane);
+}
+
+bool SceneRenderer::init(std::string& error) {
+    if (!lit_.build(kLitVs, kLitFs, error) || !depth_.build(kDepthVs, kDepthFs, error) ||
+        !sky_.build(kSkyVs, kSkyFs, error) || !line_.build(kLineVs, kLineFs, error))
+        return false;
+    const engine::MeshShape shapes[4] = {engine::MeshShape::Box, engine::MeshShape::Cylinder,
+                                         engine::MeshShape::Sphere, engine::MeshShape::Plane};
+    const float radii[4] = {0.8661f, 0.7072f, 0.5f, 0.7072f};
+    for (int i = 0; i < 4; ++i) {
+        std::vector<Vertex> v;
+        std::vector<unsigned> idx;
+        buildShape(shapes[i], v, idx);
+        upload(shapes_[i].vao, shapes_[i].vbo, shapes_[i].ebo, v, idx);
+        shapes_[i].count = static_cast<GLsizei>(idx.size());
+        shapes_[i].radius = radii[i];
+    }
+    glGenVertexArrays(1, &skyVao_);
+    glGenVertexArrays(1, &lineVao_);
+    glGenBuffers(1, &lineVbo_);
+    glBindVertexArray(lineVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, lineVbo_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(glm::vec3), nullptr);
+    glBindVertexArray(0);
+    Pixels white;
+    white.width = white.height = 1;
+    white.rgba = {255, 255, 255, 255};
+    whiteTex_ = uploadTexture(white, false, true);
+    return true;
+}
+
+void SceneRenderer::shutdown() {
+    auto freeMesh = [](GpuMesh& m) {
+        if (m.vao) glDeleteVertexArrays(1, &m.vao);
+        if (m.vbo) glDeleteBuffers(1, &m.vbo);
+        if (m.ebo) glDeleteBuffers(1, &m.ebo);
+        m = GpuMesh{};
+    };
+    for (auto& m : shapes_) freeMesh(m);
+    for (auto& [k, m] : custom_) freeMesh(m);
+    custom_.clear();
+    for (auto& [k, t] : targets_) {
+        glDeleteFramebuffers(1, &t.fbo);
+        glDeleteTextures(1, &t.color);
+        glDeleteRenderbuffers(1, &t.depth);
+    }
+    targets_.clear();
+    if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
+    if (shadowTex_) glDeleteTextures(1, &shadowTex_);
+    shadowFbo_ = shadowTex_ = 0;
+    shadowSize_ = 0;
+    if (skyVao_) glDeleteVertexArrays(1, &skyVao_);
+    if (lineVao_) glDeleteVertexArrays(1, &lineVao_);
+    if (lineVbo_) glDeleteBuffers(1, &lineVbo_);
+    if (whiteTex_) glDeleteTextures(1, &whiteTex_);
+    skyVao_ = lineVao_ = lineVbo_ = whiteTex_ = 0;
+    textures.clear();
+    lit_.destroy();
+    depth_.destroy();
+    sky_.destroy();
+    line_.destroy();
+}
+
+SceneRenderer::GpuMesh* SceneRenderer::meshFor(const engine::MeshPtr& m) {
+    switch (m->shape) {
+        case engine::MeshShape::Box: return &shapes_[0];
+        case engine::MeshShape::Cylinder: return &shapes_[1];
+        case engine::MeshShape::Sphere: return &shapes_[2];
+        case engine::MeshShape::Plane: return &shapes_[3];
+        case engine::MeshShape::Custom: break;
+    }
+    GpuMesh& g = custom_[m.get()];
+    if (g.source.lock() != m || g.version != m->version) {
+        // A bad custom mesh (no triangles, indices past the vertices) draws nothing rather than
+        // reading outside its buffers.
+        std::vector<Vertex> v(m->positions.size());
+        glm::vec3 lo(1e30f), hi(-1e30f);
+        for (size_t i = 0; i < v.size(); ++i) {
+            v[i].p = m->positions[i];
+            v[i].n = i < m->normals.size() ? m->normals[i] : glm::vec3(0, 1, 0);
+            v[i].uv = i < m->uvs.size() ? m->uvs[i] : glm::vec2(0);
+            lo = glm::min(lo, v[i].p);
+            hi = glm::max(hi, v[i].p);
+        }
+        std::vector<unsigned> idx;
+        if (m->indices.empty()) {
+            for (unsigned i = 0; i + 2 < v.size(); i += 3) idx.insert(idx.end(), {i, i + 1, i + 2});
+        } else {
+            for (size_t i = 0; i + 2 < m->indices.size(); i += 3) {
+                const unsigned a = m->indices[i], b = m->indices[i + 1], c = m->indices[i + 2];
+                if (a < v.size() && b < v.size() && c < v.size()) idx.insert(idx.end(), {a, b, c});
+            }
+        }
+        upload(g.vao, g.vbo, g.ebo, v, idx);
+        g.count = static_cast<GLsizei>(idx.size());
+        g.version = m->version;
+        g.source = m;
+        g.centre = v.empty() ? glm::vec3(0) : (lo + hi) * 0.5f;
+        g.radius = v.empty() ? 0.0f : glm::length(hi - lo) * 0.5f;
+    }
+    return &g;
+}
+
+GLuint SceneRenderer::targetTexture(const std::string& name) const {
+    auto it = targets_.find(name);
+    return it == targets_.end() ? 0 : it->second.color;
+}
+
+void SceneRenderer::ensureShadowMap(int size) {
+    if (shadowSize_ == size) return;
+    if (!shadowTex_) glGenTextures(1, &shadowTex_);
+    if (!shadowFbo_) glGenFramebuffers(1, &shadowFbo_);
+    glBindTexture(GL_TEXTURE_2D, shadowTex_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    shadowSize_ = size;
+}
+
+void SceneRenderer::renderShadowMap(const SceneSnapshot& s, const glm::mat4& camWorld, const engine::Camera& cam) {
+    const int mode = engine::QualitySettings::shadows;
+    const float distance = std::min(engine::QualitySettings::shadowDistance, cam.farClipPlane);
+    shadowMode_ = 0;
+    if (mode <= 0 || distance <= 0 || !s.lightShadows || s.toLight.y <= 0.02f) return;
+    ensureShadowMap(mode >= 2 ? 2048 : 1024);
+    glBindTexture(GL_TEXTURE_2D, shadowTex_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);  // one filtered tap: hard edges, no stairs
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+
+    // A square around the part of the view within the shadow distance, seen from the sun,
+    // moved in whole texels so that shadow edges do not crawl as the camera moves.
+    const glm::vec3 camPos(camWorld[3]);
+    const glm::vec3 fwd = glm::normalize(glm::vec3(camWorld[2]));
+    const float radius = distance * 0.55f;
+    glm::vec3 centre = camPos + fwd * (distance * 0.45f);
+    const glm::vec3 L = glm::normalize(s.toLight);
+    const glm::vec3 up = std::fabs(L.y) > 0.95f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+    const float depthRange = radius * 2 + 200.0f;
+    glm::mat4 view = glm::lookAt(centre + L * (depthRange * 0.5f), centre, up);
+    const float texel = radius * 2 / static_cast<float>(shadowSize_);
+    glm::vec4 o = view * glm::vec4(0, 0, 0, 1);
+    const glm::vec2 snap(std::fmod(o.x, texel), std::fmod(o.y, texel));
+    view = glm::translate(glm::mat4(1.0f), glm::vec3(-snap, 0)) * view;
+    lightViewProj_ = glm::ortho(-radius, radius, -radius, radius, 0.1f, depthRange) * view;
+
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glViewport(0, 0, shadowSize_, shadowSize_);
+    glDisable(GL_SCISSOR_TEST);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 3.0f);
+    depth_.use();
+    glUniformMatrix4fv(depth_.uniform("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj_));
+    const Frustum fr(lightViewProj_);
+    for (auto& it : s.items) {
+        // Flat planes (roads, ground) lie on what they would shade: they only receive.
+        if (!it.castShadows || !inLayer(cam.cullingMask, it.layer) || it.mesh->shape == engine::MeshShape::Plane) continue;
+        if (it.material && it.material->color.a < 0.5f) continue;
+        GpuMesh* g = meshFor(it.mesh);
+        if (!g->count) continue;
+        const glm::vec3 c(it.model * glm::vec4(g->centre, 1));
+        if (!fr.sees(c, g->radius * maxScale(it.model))) continue;
+        glUniformMatrix4fv(depth_.uniform("uModel"), 1, GL_FALSE, glm::value_ptr(it.model));
+        glBindVertexArray(g->vao);
+        glDrawElements(GL_TRIANGLES, g->count, GL_UNSIGNED_INT, nullptr);
+        ++drawCalls_;
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    shadowMode_ = mode >= 2 ? 2 : 1;
+}
+
+void SceneRenderer::drawSky(const glm::mat4& invViewProj, const glm::vec4& bg, const glm::vec3& toLight) {
+    const glm::vec3 b(bg);
+    sky_.use();
+    glUniformMatrix4fv(sky_.uniform("uInvViewProj"), 1, GL_FALSE, glm::value_ptr(invViewProj));
+    glUniform3fv(sky_.uniform("uZenith"), 1, glm::value_ptr(b * glm::vec3(0.62f, 0.75f, 0.95f)));
+    glUniform3fv(sky_.uniform("uHorizon"), 1, glm::value_ptr(glm::mix(b, glm::vec3(1.0f), 0.45f)));
+    glUniform3fv(sky_.uniform("uGround"), 1, glm::value_ptr(glm::mix(b, glm::vec3(0.42f, 0.4f, 0.36f), 0.7f)));
+    glUniform3fv(sky_.uniform("uToLight"), 1, glm::value_ptr(glm::normalize(toLight)));
+    glDepthMask(GL_FALSE);
+    glDepthFunc(GL_LEQUAL);
+    glBindVertexArray(skyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+}
+
+void SceneRenderer::drawLines(const SceneSnapshot& s, const engine::Camera& cam, const glm::mat4& camWorld,
+                              const glm::mat4& viewProj) {
+    const glm::vec3 camPos(camWorld[3]);
+    const glm::vec3 camFwd = glm::normalize(glm::vec3(camWorld[2]));
+    std::vector<glm::vec3> strip;
+    line_.use();
+    glUniformMatrix4fv(line_.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    glBindVertexArray(lineVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, lineVbo_);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1.0f, -2.0f);
+    for (auto& l : s.lines) {
+        if (!inLayer(cam.cullingMask, l.layer)) continue;
+        const auto& pts = l.line->positions;
+        const float half = std::max(0.001f, l.line->width * 0.5f);
+        strip.clear();
+        // A ribbon lying flat along the road, as route lines are painted on it; where a segment
+        // climbs steeply it turns to face the camera instead, so it never shrinks to a sliver.
+        for (size_t i = 0; i + 1 < pts.size(); ++i) {
+            const glm::vec3 a(l.model * glm::vec4(pts[i], 1)), b(l.model * glm::vec4(pts[i + 1], 1));
+            const glm::vec3 d = b - a;
+            if (glm::dot(d, d) < 1e-10f) continue;
+            glm::vec3 side = glm::cross(glm::vec3(0, 1, 0), d);
+            if (glm::dot(side, side) < 0.25f * glm::dot(d, d)) {
+                const glm::vec3 view = cam.orthographic ? camFwd : (a + b) * 0.5f - camPos;
+                side = glm::cross(d, view);
+            }
+            if (glm::dot(side, side) < 1e-12f) continue;
+            side = glm::normalize(side) * half;
+            strip.insert(strip.end(), {a - side, a + side, b + side, a - side, b + side, b - side});
+        }
+        if (strip.empty()) continue;
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(strip.size() * sizeof(glm::vec3)), strip.data(),
+                     GL_STREAM_DRAW);
+        glUniform4fv(line_.uniform("uColor"), 1, glm::value_ptr(l.line->color));
+        const bool blend = l.line->color.a < 0.999f;
+        if (blend) glEnable(GL_BLEND);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(strip.size()));
+        if (blend) glDisable(GL_BLEND);
+        ++drawCalls_;
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void SceneRenderer::renderView(const SceneSnapshot& s, const engine::Camera& cam, const glm::mat4& camWorld, int vx,
+                               int vy, int vw, int vh, bool withShadows, bool clearColor) {
+    if (vw <= 0 || vh <= 0) return;
+    const float aspect = static_cast<float>(vw) / static_cast<float>(vh);
+    const glm::mat4 view = viewMatrix(camWorld);
+    const glm::mat4 proj = projectionMatrix(cam, aspect);
+    const glm::mat4 viewProj = proj * view;
+    glViewport(vx, vy, vw, vh);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(vx, vy, vw, vh);
+    const glm::vec4 bg = cam.backgroundColor;
+    glClearColor(bg.r, bg.g, bg.b, 1.0f);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT | (clearColor ? GL_COLOR_BUFFER_BIT : 0));
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+
+    const glm::vec3 camPos(camWorld[3]);
+    lit_.use();
+    glUniformMatrix4fv(lit_.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniformMatrix4fv(lit_.uniform("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj_));
+    glUniform3fv(lit_.uniform("uToLight"), 1, glm::value_ptr(glm::normalize(s.toLight)));
+    glUniform3fv(lit_.uniform("uLightColor"), 1, glm::value_ptr(s.lightColor * s.lightIntensity));
+    glUniform3fv(lit_.uniform("uAmbient"), 1, glm::value_ptr(engine::RenderSettings::ambient));
+    glUniform3fv(lit_.uniform("uCamPos"), 1, glm::value_ptr(camPos));
+    glUniform1i(lit_.uniform("uFog"), engine::RenderSettings::fog ? 1 : 0);
+    glUniform3fv(lit_.uniform("uFogColor"), 1, glm::value_ptr(glm::vec3(engine::RenderSettings::fogColor)));
+    glUniform1f(lit_.uniform("uFogDensity"), engine::RenderSettings::fogDensity);
+    const int shadowMode = withShadows ? shadowMode_ : 0;
+    glUniform1i(lit_.uniform("uShadowMode"), shadowMode);
+    glUniform1f(lit_.uniform("uShadowTexel"), shadowSize_ ? 1.0f / static_cast<float>(shadowSize_) : 0.0f);
+    glUniform1i(lit_.uniform("uTex"), 0);
+    glUniform1i(lit_.uniform("uShadow"), 1);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowMode ? shadowTex_ : 0);
+    glActiveTexture(GL_TEXTURE0);
+
+    const Frustum fr(viewProj);
+    struct Visible {
+        const SceneSnapshot::Item* item;
+        GpuMesh* mesh;
+        float distance;
+    };
+    std::vector<Visible> opaque, transparent;
+    for (auto& it : s.items) {
+        if (!inLayer(cam.cullingMask, it.layer)) continue;
+        GpuMesh* g = meshFor(it.mesh);
+        if (!g->count) continue;
+        const glm::vec3 c(it.model * glm::vec4(g->centre, 1));
+        if (!fr.sees(c, g->radius * maxScale(it.model))) continue;
+        const float a = it.material ? it.material->color.a : 1.0f;
+        if (a <= 0.001f) continue;
+        const float radius = g->radius * maxScale(it.model), distance = glm::length(c - camPos);
+        (a < 0.999f ? transparent : opaque).push_back({&it, g, distance < radius ? 1e9f + radius : distance});
+    }
+    std::sort(transparent.begin(), transparent.end(), [](auto& a, auto& b) { return a.distance > b.distance; });
+    // Near things first, so that the depth test skips the shading of what they hide; things the
+    // camera stands inside (the ground, a road) last, as they lie behind everything else.
+    std::sort(opaque.begin(), opaque.end(), [](auto& a, auto& b) { return a.distance < b.distance; });
+
+    GLuint boundTex = 0;
+    auto drawItem = [&](const Visible& v) {
+        const auto& it = *v.item;
+        const engine::Material* m = it.material.get();
+        const glm::vec4 color = m ? m->color : glm::vec4(0.8f, 0.8f, 0.8f, 1.0f);
+        GLuint tex = m && !m->texture.empty() ? textures.get(m->texture, false) : whiteTex_;
+        if (tex != boundTex) {
+            glBindTexture(GL_TEXTURE_2D, tex);
+            boundTex = tex;
+        }
+        glUniform1i(lit_.uniform("uUseTex"), tex != whiteTex_ ? 1 : 0);
+        glUniform1i(lit_.uniform("uEmissive"), m && m->emissive ? 1 : 0);
+        glUniform4fv(lit_.uniform("uColor"), 1, glm::value_ptr(color));
+        glUniformMatrix4fv(lit_.uniform("uModel"), 1, GL_FALSE, glm::value_ptr(it.model));
+        const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(it.model)));
+        glUniformMatrix3fv(lit_.uniform("uNormalMat"), 1, GL_FALSE, glm::value_ptr(normalMat));
+        glBindVertexArray(v.mesh->vao);
+        glDrawElements(GL_TRIANGLES, v.mesh->count, GL_UNSIGNED_INT, nullptr);
+        ++drawCalls_;
+    };
+    for (auto& v : opaque) drawItem(v);
+    if (!cam.orthographic) drawSky(glm::inverse(viewProj), bg, s.toLight);
+    if (!s.lines.empty()) drawLines(s, cam, camWorld, viewProj);
+    if (!transparent.empty()) {
+        lit_.use();
+        glEnable(GL_BLEND);
+        glDepthMask(GL_FALSE);
+        for (auto& v : transparent) drawItem(v);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+    }
+    glBindVertexArray(0);
+    glDisable(GL_SCISSOR_TEST);
+}
+
+void SceneRenderer::renderTargets(const SceneSnapshot& s) {
+    ++frame_;
+    drawCalls_ = 0;
+    for (auto& v : s.cameras) {
+        const engine::Camera& cam = *v.camera;
+        if (cam.targetTexture.empty()) continue;
+        Target& t = targets_[cam.targetTexture];
+        const int size = 512;
+        if (t.size != size) {
+            if (!t.fbo) glGenFramebuffers(1, &t.fbo);
+            if (!t.color) glGenTextures(1, &t.color);
+            if (!t.depth) glGenRenderbuffers(1, &t.depth);
+            glBindTexture(GL_TEXTURE_2D, t.color);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size, size);
+            glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+            t.size = size;
+        }
+        t.lastUsed = frame_;
+        glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+        renderView(s, cam, v.world, 0, 0, size, size, false, true);
+    }
+}
+
+bool SceneRenderer::renderScreen(const SceneSnapshot& s, GLuint framebuffer, int width, int height) {
+    std::vector<const SceneSnapshot::View*> screen;
+    for (auto& v : s.cameras)
+        if (v.camera->targetTexture.empty()) screen.push_back(&v);
+    if (screen.empty()) return false;
+    // A camera that fills the screen hides every camera drawn before it.
+    size_t first = 0;
+    for (size_t i = 0; i < screen.size(); ++i) {
+        const glm::vec4 r = screen[i]->camera->viewport;
+        if (r.x <= 0 && r.y <= 0 && r.x + r.z >= 1 && r.y + r.w >= 1) first = i;
+    }
+    // Shadows follow the camera that shows most of the screen: the last full-screen one.
+    renderShadowMap(s, screen[first]->world, *screen[first]->camera);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    for (size_t i = first; i < screen.size(); ++i) {
+        const engine::Camera& cam = *screen[i]->camera;
+        const glm::vec4 r = glm::clamp(cam.viewport, glm::vec4(0.0f), glm::vec4(1.0f));
+        const int vx = static_cast<int>(r.x * width), vy = static_cast<int>(r.y * height);
+        const int vw = static_cast<int>(std::min(r.z, 1.0f - r.x) * width);
+        const int vh = static_cast<int>(std::min(r.w, 1.0f - r.y) * height);
+        renderView(s, cam, screen[i]->world, vx, vy, vw, vh, i == first, true);
+    }
+    return true;
+}
+
+}  // namespace frontend

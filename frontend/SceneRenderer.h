@@ -1,0 +1,108 @@
+// The 3D view: meshes with their materials, a directional light with shadows, the sky, route
+// lines, and cameras with culling masks, far clip, field of view, viewports and render targets.
+#pragma once
+
+#include <epoxy/gl.h>
+
+#include <glm/glm.hpp>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/Scene.h"
+#include "engine/render/RenderData.h"
+#include "frontend/GlCommon.h"
+
+namespace frontend {
+
+// What one frame draws, read from the scene tree.
+struct SceneSnapshot {
+    struct Item {
+        glm::mat4 model;
+        engine::MeshPtr mesh;
+        engine::MaterialPtr material;
+        int layer = 0;
+        bool castShadows = true;
+    };
+    struct Line {
+        const engine::LineRenderer* line;
+        glm::mat4 model;
+        int layer = 0;
+    };
+    struct View {
+        engine::Camera* camera;
+        glm::mat4 world;
+    };
+    std::vector<Item> items;
+    std::vector<Line> lines;
+    std::vector<View> cameras;  // enabled cameras, by depth
+    bool hasLight = false;
+    glm::vec3 toLight{0.35f, 0.85f, 0.4f};
+    glm::vec3 lightColor{1.0f};
+    float lightIntensity = 1.0f;
+    bool lightShadows = true;
+};
+
+// Walks the loaded scenes: active objects only, interface trees (under a Canvas) left out.
+SceneSnapshot snapshotScenes(const std::vector<engine::Scene*>& scenes);
+
+// Camera matrices: the camera's right is the screen's right, its forward looks into the screen.
+glm::mat4 viewMatrix(const glm::mat4& cameraWorld);
+glm::mat4 projectionMatrix(const engine::Camera& c, float aspect);
+
+class SceneRenderer {
+public:
+    bool init(std::string& error);
+    void shutdown();
+
+    // Render-target cameras first, into their named textures.
+    void renderTargets(const SceneSnapshot& s);
+    // Screen cameras into the bound framebuffer of `width` x `height` pixels. False when no camera drew.
+    bool renderScreen(const SceneSnapshot& s, GLuint framebuffer, int width, int height);
+    // The colour texture of a render target (0 if no camera draws into it); rows bottom to top.
+    GLuint targetTexture(const std::string& name) const;
+
+    TextureCache textures;
+    int drawCalls() const { return drawCalls_; }
+
+private:
+    struct GpuMesh {
+        GLuint vao = 0, vbo = 0, ebo = 0;
+        GLsizei count = 0;
+        int version = -1;
+        std::weak_ptr<engine::Mesh> source;
+        float radius = 1.0f;
+        glm::vec3 centre{0.0f};
+    };
+    struct Target {
+        GLuint fbo = 0, color = 0, depth = 0;
+        int size = 0;
+        long lastUsed = 0;
+    };
+    GpuMesh* meshFor(const engine::MeshPtr& m);
+    void renderView(const SceneSnapshot& s, const engine::Camera& cam, const glm::mat4& camWorld, int vx, int vy,
+                    int vw, int vh, bool withShadows, bool clearColor);
+    void renderShadowMap(const SceneSnapshot& s, const glm::mat4& camWorld, const engine::Camera& cam);
+    void drawSky(const glm::mat4& invViewProj, const glm::vec4& background, const glm::vec3& toLight);
+    void drawLines(const SceneSnapshot& s, const engine::Camera& cam, const glm::mat4& camWorld,
+                   const glm::mat4& viewProj);
+    void ensureShadowMap(int size);
+
+    Program lit_, depth_, sky_, line_;
+    GpuMesh shapes_[4];
+    std::unordered_map<const engine::Mesh*, GpuMesh> custom_;
+    std::map<std::string, Target> targets_;
+    GLuint skyVao_ = 0;
+    GLuint lineVao_ = 0, lineVbo_ = 0;
+    GLuint shadowFbo_ = 0, shadowTex_ = 0;
+    int shadowSize_ = 0;
+    int shadowMode_ = 0;
+    glm::mat4 lightViewProj_{1.0f};
+    GLuint whiteTex_ = 0;
+    long frame_ = 0;
+    int drawCalls_ = 0;
+};
+
+}  // namespace frontend

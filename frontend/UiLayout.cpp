@@ -1,0 +1,162 @@
+// Interface layout and pointer hit rules.
+#include "frontend/UiLayout.h"
+
+#include <algorithm>
+
+#include "engine/anim/Animator.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/render/RenderData.h"
+#include "engine/ui/Widgets.h"
+
+namespace frontend {
+
+using engine::GameObject;
+
+UiScale UiScale::forWindow(int w, int h) {
+    UiScale s;
+    if (w <= 0 || h <= 0) return s;
+    s.scale = std::min(w / engine::Canvas::kReferenceWidth, h / engine::Canvas::kReferenceHeight);
+    s.offset = {(w - engine::Canvas::kReferenceWidth * s.scale) * 0.5f,
+                (h - engine::Canvas::kReferenceHeight * s.scale) * 0.5f};
+    return s;
+}
+
+namespace {
+
+void walk(GameObject* g, glm::vec2 origin, float alpha, bool raycasts, std::vector<UiNode>& out) {
+    if (!g->activeSelf()) return;
+    if (auto* group = g->GetComponent<engine::CanvasGroup>(); group && group->enabled()) {
+        alpha *= group->alpha;
+        raycasts = raycasts && group->blocksRaycasts;
+    }
+    UiNode n;
+    n.object = g;
+    n.rect = {origin.x + g->rect.x, origin.y + g->rect.y, g->rect.w, g->rect.h};
+    n.alpha = alpha;
+    n.raycasts = raycasts;
+    out.push_back(n);
+    const glm::vec2 childOrigin{n.rect.x, n.rect.y};
+    for (auto& c : g->children()) walk(c.get(), childOrigin, alpha, raycasts, out);
+}
+
+void findCanvases(GameObject* g, std::vector<std::pair<engine::Canvas*, GameObject*>>& out) {
+    if (!g->activeSelf()) return;
+    if (auto* c = g->GetComponent<engine::Canvas>(); c && c->enabled()) {
+        out.emplace_back(c, g);
+        return;  // a canvas inside a canvas is laid out as part of the outer one
+    }
+    for (auto& ch : g->children()) findCanvases(ch.get(), out);
+}
+
+bool contains(const engine::UiRect& r, glm::vec2 p) {
+    return p.x >= r.x && p.y >= r.y && p.x < r.x + r.w && p.y < r.y + r.h;
+}
+
+bool hasOwnBehaviour(const GameObject* g) {
+    for (auto& c : g->components())
+        if (c->isAlive() && c->enabled() && !isEngineDataComponent(*c)) return true;
+    return false;
+}
+
+bool takesRays(const UiNode& n) {
+    if (!n.raycasts || n.rect.w <= 0 || n.rect.h <= 0) return false;
+    const GameObject* g = n.object;
+    for (auto& c : g->components()) {
+        if (!c->isAlive() || !c->enabled()) continue;
+        if (auto* gr = dynamic_cast<const engine::Graphic*>(c.get())) {
+            if (gr->raycastTarget) return true;
+        } else if (dynamic_cast<const engine::RawImage*>(c.get()) || dynamic_cast<const engine::Selectable*>(c.get())) {
+            return true;
+        } else if (!isEngineDataComponent(*c)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+GameObject* receiverFor(GameObject* hit) {
+    for (GameObject* g = hit; g; g = g->parent()) {
+        if (g->GetComponent<engine::Selectable>()) return g;
+        if (g->GetComponent<engine::Canvas>()) break;
+    }
+    for (GameObject* g = hit; g; g = g->parent()) {
+        if (hasOwnBehaviour(g)) return g;
+        if (g->GetComponent<engine::Canvas>()) break;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool isEngineDataComponent(const engine::Component& c) {
+    const engine::Component* p = &c;
+    return dynamic_cast<const engine::Graphic*>(p) || dynamic_cast<const engine::Selectable*>(p) ||
+           dynamic_cast<const engine::Canvas*>(p) || dynamic_cast<const engine::CanvasGroup*>(p) ||
+           dynamic_cast<const engine::ToggleGroup*>(p) || dynamic_cast<const engine::RawImage*>(p) ||
+           dynamic_cast<const engine::MeshRenderer*>(p) || dynamic_cast<const engine::Camera*>(p) ||
+           dynamic_cast<const engine::Light*>(p) || dynamic_cast<const engine::LineRenderer*>(p) ||
+           dynamic_cast<const engine::AudioSource*>(p) || dynamic_cast<const engine::Animator*>(p);
+}
+
+void collectUiFrom(GameObject* root, std::vector<UiNode>& out) {
+    float alpha = 1.0f;
+    bool raycasts = true;
+    for (GameObject* g = root->parent(); g; g = g->parent())
+        if (auto* group = g->GetComponent<engine::CanvasGroup>(); group && group->enabled()) {
+            alpha *= group->alpha;
+            raycasts = raycasts && group->blocksRaycasts;
+        }
+    walk(root, {0.0f, 0.0f}, alpha, raycasts, out);
+}
+
+std::vector<UiNode> collectUi(const std::vector<engine::Scene*>& scenes) {
+    std::vector<std::pair<engine::Canvas*, GameObject*>> canvases;
+    for (engine::Scene* s : scenes)
+        if (s)
+            for (auto& r : s->roots()) findCanvases(r.get(), canvases);
+    std::stable_sort(canvases.begin(), canvases.end(),
+                     [](const auto& a, const auto& b) { return a.first->sortingOrder < b.first->sortingOrder; });
+    std::vector<UiNode> out;
+    for (auto& [canvas, g] : canvases)
+        if (g->activeInHierarchy()) collectUiFrom(g, out);
+    return out;
+}
+
+std::vector<engine::UiRect> dropdownOptionRects(const engine::UiRect& box, int optionCount) {
+    std::vector<engine::UiRect> out;
+    if (optionCount <= 0) return out;
+    const float h = box.h > 0 ? box.h : 30.0f;
+    const float total = h * static_cast<float>(optionCount);
+    float top = box.y + box.h;
+    if (top + total > engine::Canvas::kReferenceHeight && box.y - total >= 0) top = box.y - total;
+    for (int i = 0; i < optionCount; ++i) out.push_back({box.x, top + h * static_cast<float>(i), box.w, h});
+    return out;
+}
+
+UiHit hitTest(const std::vector<UiNode>& nodes, glm::vec2 p) {
+    UiHit result;
+    for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
+        auto* dd = it->object->GetComponent<engine::Dropdown>();
+        if (!dd || !dd->expanded || !dd->enabled()) continue;
+        result.hit = result.receiver = result.dropdown = it->object;
+        const auto rects = dropdownOptionRects(it->rect, static_cast<int>(dd->options.size()));
+        for (size_t i = 0; i < rects.size(); ++i)
+            if (contains(rects[i], p)) result.dropdownOption = static_cast<int>(i);
+        return result;
+    }
+    for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
+        if (!contains(it->rect, p) || !takesRays(*it)) continue;
+        result.hit = it->object;
+        result.receiver = receiverFor(it->object);
+        return result;
+    }
+    return result;
+}
+
+float sliderValueAt(const engine::UiRect& track, float x, float minValue, float maxValue) {
+    if (track.w <= 0) return minValue;
+    const float t = std::clamp((x - track.x) / track.w, 0.0f, 1.0f);
+    return minValue + t * (maxValue - minValue);
+}
+
+}  // namespace frontend

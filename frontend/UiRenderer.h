@@ -1,0 +1,38 @@
+// The interface over the 3D view: images, texts, raw images (render targets), and the built-in
+// looks of buttons, toggles, sliders, scroll bars, drop-downs and input fields, with their
+// pressed, disabled and selected states.
+#pragma once
+
+#include <epoxy/gl.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "frontend/GlCommon.h"
+#include "frontend/TextRenderer.h"
+#include "frontend/UiLayout.h"
+
+namespace frontend {
+
+class UiRenderer {
+public:
+    bool init(std::string& error);
+    void shutdown();
+    // Draws the nodes into the bound framebuffer of width x height pixels. `targetTexture`
+    // resolves a RawImage's texture name to a render target (0 if none).
+    void draw(const std::vector<UiNode>& nodes, int width, int height, TextRenderer& text, TextureCache& textures,
+              const std::function<GLuint(const std::string&)>& targetTexture);
+
+private:
+    void quad(float x, float y, float w, float h, glm::vec4 color, GLuint tex = 0, glm::vec4 uv = {0, 0, 1, 1},
+              float radius = 0.0f, float border = 0.0f, glm::vec4 borderColor = {0, 0, 0, 0});
+    void text(TextRenderer& tr, const std::string& s, const engine::UiRect& rectPx, int pixelSize, glm::vec4 color,
+              int halign, int valign, bool wrap);
+    Program program_;
+    GLuint vao_ = 0, vbo_ = 0;
+    int width_ = 0, height_ = 0;
+    UiScale scale_;
+};
+
+}  // namespace frontend

@@ -1,0 +1,60 @@
+// The game's window: an SDL2 window with an OpenGL 3.3 core context that draws the loaded
+// scenes (3D views, then the interface), turns mouse, keyboard, text input and game controllers
+// into the engine's pointer events and input state, plays the audio sources, and saves
+// screenshots. It reads the scene tree only; the frame loop around it belongs to the program:
+//   open(); every frame: pumpEvents(); engine::Engine::Frame(dt); draw();
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace frontend {
+
+struct WindowOptions {
+    int width = 1280, height = 720;
+    bool fullscreen = false;
+    std::string fontPath;  // empty: the default CJK font
+    bool audio = true;
+    bool vsync = true;
+    std::string title = "城市公交";
+};
+
+class AudioOut;
+
+class Window {
+public:
+    Window();
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // False, with the reason, when there is no display or no OpenGL 3.3; never crashes. A missing
+    // sound device or font only leaves the game silent or without text, with a log line.
+    bool open(const WindowOptions& options, std::string& error);
+    // Handles the pending events; false once the player has closed the window.
+    bool pumpEvents();
+    // Draws the loaded scenes and presents the frame; also brings the audio up to date.
+    void draw();
+    // The last drawn frame as a PNG file.
+    bool screenshot(const std::string& pngPath, std::string& error);
+    void close();
+
+    bool isOpen() const;
+    int pixelWidth() const;
+    int pixelHeight() const;
+    void setFullscreen(bool on);
+    bool fullscreen() const;
+    // The last drawn frame, rows top to bottom, RGBA.
+    bool readPixels(std::vector<unsigned char>& rgba, int& width, int& height) const;
+    const AudioOut* audio() const;  // null without sound
+    void finish();                  // waits until the last frame is fully drawn (for timing)
+    int lastDrawCalls() const;
+    size_t cachedTexts() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace frontend
