@@ -95,6 +95,7 @@ void Program::startGame() {
     MenuSettings::Apply(settings_.menu.is_null() ? nlohmann::json::object() : settings_.menu, "settings.json");
     Analytics::SetFile(dataDirUsable_ ? (fs::path(dataDir_) / "analytics.jsonl").string() : std::string());
     openStore();
+    physics_ = std::make_unique<engine::PhysicsWorld>();
 
     content::RegisterAllScenes();
     engine::SceneManager::LoadScene(0);
@@ -129,6 +130,7 @@ void Program::Restart(bool crash) {
     if (crash && store_) store_->DiscardPending();
     if (!crash && store_) store_->Commit();
     engine::Engine::Shutdown();
+    physics_.reset();
     engine::Http::Shutdown();
     closeStore(!crash);
     engine::RunRestartResets();
@@ -141,6 +143,7 @@ void Program::Quit() {
     quit_ = true;
     if (store_) store_->Commit();
     engine::Engine::Shutdown();
+    physics_.reset();
     engine::Http::Shutdown();
     closeStore(true);
     if (window_) window_->close();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/Options.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "app/Settings.h"
 
 namespace engine {
@@ -63,6 +64,7 @@ private:
     bool dataDirUsable_ = false;
     Settings settings_;
     std::unique_ptr<engine::KeyValueStore> store_;
+    std::unique_ptr<engine::PhysicsWorld> physics_;
     std::unique_ptr<Window> window_;
     bool booted_ = false;
     bool windowClosed_ = false;
