@@ -5,6 +5,7 @@
 #include <string>
 
 #include "content/BusModels.h"
+#include "content/LevelParts.h"
 #include "content/MenuParts.h"
 #include "engine/render/RenderData.h"
 #include "engine/ui/Widgets.h"
@@ -261,6 +262,7 @@ void BuildShowroom(engine::Scene& scene, MainUICtr* ctr) {
     // The driving interface the levels copy; it is filled by the driving HUD.
     GameObject* playUi = holderObj->CreateChild("PlayUI");
     playUi->SetActive(false);
+    BuildPlayUI(playUi);
     holder->PlayUI = playUi;
 
     if (ctr) ctr->showCamera = camera;
