@@ -6,6 +6,7 @@
 
 #include "content/LevelParts.h"
 #include "content/MenuParts.h"
+#include "content/RoadPieces.h"
 #include "engine/anim/Animator.h"
 #include "engine/ui/Widgets.h"
 #include "game/level/DrivingInterface.h"
@@ -462,6 +463,7 @@ void BuildPlayUI(GameObject* ui) {
     for (int i = 0; i < 12; ++i) di->popUp.Pop1_Images.push_back(fmt::format("ui/pop1_{}", i));
 
     buildStartPanel(ui, di, btn);
+    BuildSettingPanel(ui);
     BuildGetCoins(ui);
 }
 
