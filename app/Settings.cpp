@@ -57,6 +57,10 @@ Settings LoadSettings(const std::string& dir) {
     const fs::path file = fs::path(dir) / "settings.json";
     std::error_code ec;
     if (!fs::exists(file, ec)) return settings;
+    if (!fs::is_regular_file(file, ec)) {
+        engine::Log::Info("settings: {} is not a file; using the defaults", file.string());
+        return settings;
+    }
 
     std::ifstream in(file, std::ios::binary);
     if (!in) {

@@ -22,7 +22,7 @@ struct State {
     double fixedAccumulator = 0.0;
 };
 State& state() {
-    static State s;
+    static auto& s = *new State;
     return s;
 }
 
@@ -104,7 +104,7 @@ void Engine::CommitNow() {
 void Engine::AtEndOfFrame(std::function<void()> action) { state().endOfFrame.push_back(std::move(action)); }
 
 static std::vector<std::function<void()>>& resets() {
-    static std::vector<std::function<void()>> list;
+    static auto& list = *new std::vector<std::function<void()>>;
     return list;
 }
 bool OnRestart(std::function<void()> reset) {

@@ -13,7 +13,7 @@ struct State {
     std::vector<std::string> recent;
 };
 State& state() {
-    static State s;
+    static auto& s = *new State;  // never destroyed: used while scenes are torn down at exit
     return s;
 }
 }  // namespace

@@ -291,7 +291,7 @@ void Component::StopAllCoroutines() { routines::stopAll(this); }
 namespace internal {
 
 std::vector<ComponentEntry>& components() {
-    static std::vector<ComponentEntry> all;
+    static auto& all = *new std::vector<ComponentEntry>;  // outlives every scene torn down at exit
     return all;
 }
 
@@ -327,11 +327,11 @@ void refreshComponent(Component* c) {
 }
 
 static std::vector<Handle<GameObject>>& pendingObjects() {
-    static std::vector<Handle<GameObject>> list;
+    static auto& list = *new std::vector<Handle<GameObject>>;
     return list;
 }
 static std::vector<Handle<Component>>& pendingComponents() {
-    static std::vector<Handle<Component>> list;
+    static auto& list = *new std::vector<Handle<Component>>;
     return list;
 }
 

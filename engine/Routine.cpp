@@ -22,7 +22,7 @@ struct Entry {
     bool running = false;
 };
 std::vector<std::unique_ptr<Entry>>& entries() {
-    static std::vector<std::unique_ptr<Entry>> all;
+    static auto& all = *new std::vector<std::unique_ptr<Entry>>;
     return all;
 }
 

@@ -72,7 +72,7 @@ struct State {
     std::vector<std::shared_ptr<AsyncOperation>> pending;
 };
 State& state() {
-    static State s;
+    static auto& s = *new State;  // never destroyed: components may still be torn down at exit
     return s;
 }
 const Entry* lookup(std::string_view name, int index) {

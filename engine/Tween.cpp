@@ -27,7 +27,7 @@ float applyEase(Ease e, float t) {
 
 namespace {
 std::vector<TweenPtr>& all() {
-    static std::vector<TweenPtr> list;
+    static auto& list = *new std::vector<TweenPtr>;
     return list;
 }
 TweenPtr make(GameObject* target, float duration) {

@@ -21,7 +21,7 @@ struct State {
     long total = 0;
 };
 State& state() {
-    static State s;
+    static auto& s = *new State;  // never destroyed: used while scenes are torn down at exit
     return s;
 }
 }  // namespace

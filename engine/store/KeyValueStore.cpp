@@ -286,13 +286,18 @@ Verdict examine(const std::string& path, sqlite3*& db, std::unordered_map<std::s
 }
 
 // Creates an empty store at path; nothing is left open on failure.
+// A new store is made under a temporary name and moved into place only once its schema is
+// committed, so a game killed while creating it never leaves a half-made store behind.
 sqlite3* createFresh(const std::string& path, std::string& reason) {
     std::error_code ec;
     const fs::path parent = fs::path(path).parent_path();
     if (!parent.empty()) fs::create_directories(parent, ec);
 
+    const std::string temp = path + ".new";
+    for (const char* side : {"", "-wal", "-shm", "-journal"}) fs::remove(temp + side, ec);  // our own leftovers
+
     sqlite3* db = nullptr;
-    int code = sqlite3_open_v2(sqliteName(path).c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int code = sqlite3_open_v2(sqliteName(temp).c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (code != SQLITE_OK) {
         reason = sqlite3_errstr(code);
         sqlite3_close_v2(db);
@@ -310,9 +315,24 @@ sqlite3* createFresh(const std::string& path, std::string& reason) {
     ok = ok && exec(db, kCreateSchema, err);
     ok = ok && exec(db, marks.c_str(), err);
     ok = ok && exec(db, "COMMIT", err);
+    sqlite3_close_v2(db);  // checkpoints the log into the file
+    db = nullptr;
+    if (ok) {
+        fs::rename(temp, path, ec);
+        if (ec) {
+            ok = false;
+            err = "cannot move the new store into place: " + ec.message();
+        }
+    }
+    if (ok) {
+        code = sqlite3_open_v2(sqliteName(path).c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        ok = code == SQLITE_OK && queryFirst(db, "PRAGMA journal_mode = WAL", text, number, err, code);
+        if (code != SQLITE_OK && err.empty()) err = sqlite3_errstr(code);
+    }
     if (!ok) {
         reason = err;
-        sqlite3_close_v2(db);
+        if (db) sqlite3_close_v2(db);
+        for (const char* side : {"", "-wal", "-shm", "-journal"}) fs::remove(temp + side, ec);
         return nullptr;
     }
     return db;

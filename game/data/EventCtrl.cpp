@@ -4,7 +4,8 @@
 #include "engine/Engine.h"
 
 EventCtrl& EventCtrl::Instance() {
-    static EventCtrl instance;
+    // Never destroyed: a controller torn down at exit still removes its listener.
+    static EventCtrl& instance = *new EventCtrl;
     [[maybe_unused]] static const bool resetOnRestart = engine::OnRestart([] { instance.Clear(); });
     return instance;
 }

@@ -9,7 +9,7 @@ struct State {
 };
 // Wiring made by code, kept across in-process restarts (see the header).
 State& state() {
-    static State s;
+    static auto& s = *new State;  // never destroyed: used while scenes are torn down at exit
     return s;
 }
 }  // namespace

@@ -120,7 +120,9 @@ TEST_F(ObjectTest, FindObjectByPathNeedsTheWholeParentChain) {
     for (auto c : {Case{"A/B/C", true, "B"}, Case{"B/C", true, "B"}, Case{"X/C", false, ""}, Case{"A/C", false, ""}}) {
         GameObject* g = FindObject(c.path);
         EXPECT_EQ(g != nullptr, c.found) << c.path;
-        if (g) EXPECT_EQ(g->parent()->name, c.parent) << c.path;
+        if (g) {
+            EXPECT_EQ(g->parent()->name, c.parent) << c.path;
+        }
     }
     // The first match in creation order, with a filter.
     EXPECT_EQ(FindObject("C")->parent()->name, "B");

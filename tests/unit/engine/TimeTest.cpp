@@ -67,7 +67,6 @@ TEST_F(TimeTest, RoutineRunsAtOnceUpToItsFirstWait) {
 }
 
 TEST_F(TimeTest, RoutinesEndWithTheirOwner) {
-    struct Case { const char* how; };
     for (const char* how : {"stopAll", "deactivate", "destroy"}) {
         SetUp();
         owner->StartCoroutine(owner->waitThenStep(0.5));
@@ -76,7 +75,9 @@ TEST_F(TimeTest, RoutinesEndWithTheirOwner) {
         if (std::string(how) == "destroy") Destroy(object);
         Handle<Owner> h(owner);
         runSeconds(1);
-        if (h) EXPECT_EQ(h->steps, 0) << how;
+        if (h) {
+            EXPECT_EQ(h->steps, 0) << how;
+        }
         EXPECT_EQ(routines::count(), 0) << how;
     }
 }
@@ -129,7 +130,9 @@ TEST(DateTimeTest, TextFormRoundTripsToTheSecond) {
                    Case{"2026-12-23 24:00:00", false}, Case{"-026-12-23 10:00:00", false}}) {
         auto d = DateTime::Parse(c.text);
         EXPECT_EQ(d.has_value(), c.ok) << c.text;
-        if (d && std::string(c.text).find('T') == std::string::npos) EXPECT_EQ(d->toString(), c.text);
+        if (d && std::string(c.text).find('T') == std::string::npos) {
+            EXPECT_EQ(d->toString(), c.text);
+        }
     }
     EXPECT_EQ(DateTime::MinValue().toString(), "0001-01-01 00:00:00");
     const DateTime a = DateTime::FromCivil(2026, 12, 31, 23, 59, 0);
