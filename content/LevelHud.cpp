@@ -11,7 +11,16 @@
 #include "engine/ui/Widgets.h"
 #include "game/level/DrivingInterface.h"
 #include "game/level/startInfoUpdate.h"
+#include "game/menu/MenuWidgets.h"
+#include "game/road/CarInfoChange.h"
+#include "game/road/ChangeCameraButton.h"
+#include "game/road/ChangeFpsCamera.h"
+#include "game/road/DensityController.h"
+#include "game/road/FPSshow.h"
+#include "game/road/FpsCameraInfoChange.h"
+#include "game/road/MiniMapMove.h"
 #include "game/road/PorpPanelCtr.h"
+#include "game/road/ShowChangeCamera.h"
 #include "game/road/UI_Button.h"
 #include "game/road/ValueChange.h"
 #include "game/road/ValueChangeBreak.h"
@@ -133,9 +142,14 @@ void buildDashboard(GameObject* ui, DrivingInterface* di, UI_Button* btn) {
     hudButton(gear, "D", {50, 0, 44, 40}, kGrey, btn, "D");
     hudButton(gear, "P", {50, 50, 44, 40}, kGrey, btn, "P");
     hudButton(gear, "R", {50, 100, 44, 40}, kGrey, btn, "R");
-    engine::Button* gc = hudButton(gear, "GearChange", {100, 40, 90, 60}, kBlue, btn, "前进/倒车", "GearChangeLabel");
-    image(gc->gameObject(), "forwardIcon", {60, 4, 26, 26}, kGreen, "ui/forward");
-    image(gc->gameObject(), "reverseIcon", {60, 30, 26, 26}, kRed, "ui/reverse")->gameObject()->SetActive(false);
+    engine::Button* gc = hudButton(gear, "GearChange", {100, 40, 96, 60}, kBlue, btn, "前进/倒车", "GearChangeLabel");
+    // The direction arrow sits above the label, clear of its text.
+    if (GameObject* label = gc->gameObject()->Find("GearChangeLabel")) {
+        label->rect = {0, 26, 96, 32};
+        label->GetComponent<engine::Text>()->fontSize = 17;
+    }
+    image(gc->gameObject(), "forwardIcon", {37, 3, 22, 22}, kGreen, "ui/forward");
+    image(gc->gameObject(), "reverseIcon", {37, 3, 22, 22}, kRed, "ui/reverse")->gameObject()->SetActive(false);
 
     // Cruise control: the switch, and the panel beside it with the speed and its two buttons.
     GameObject* cruise = node(dash, "CControlGroup", {740, 20, 240, 80});
@@ -173,16 +187,18 @@ void buildDashboard(GameObject* ui, DrivingInterface* di, UI_Button* btn) {
     brakeSlider->onValueChanged.AddListener(lever, &ValueChangeBreak::OnSliderChanged);
 
     // The speedometer (hidden in the in-cab view), the control-type lamps and the indicator lamps.
-    d.speedPanel = image(ui, "speedPanel", {1120, 380, 150, 130}, kShade, "ui/speedometer")->gameObject();
-    text(d.speedPanel.get(), "speedText", {0, 40, 150, 50}, "0", 30);
-    GameObject* lightUI = node(ui, "lightUI", {1120, 340, 150, 30});
+    // The speedometer's dial sits under the control-type lamp, above the brake button.
+    d.speedPanel = image(ui, "speedPanel", {1110, 300, 160, 116}, kWhite, "ui/speedometer")->gameObject();
+    text(d.speedPanel.get(), "speedText", {0, 33, 160, 50}, "0", 30);
+    GameObject* lightUI = node(ui, "lightUI", {1110, 272, 160, 26});
     static const char* const kControlNames[] = {"按键", "重力", "方向盘", "摇杆"};
     for (int i = 0; i < 4; ++i) {
-        GameObject* lamp = text(lightUI, fmt::format("lightUI_{}", i), {0, 0, 150, 30}, kControlNames[i], 18)->gameObject();
+        GameObject* lamp = text(lightUI, fmt::format("lightUI_{}", i), {0, 0, 160, 26}, kControlNames[i], 18)->gameObject();
         lamp->SetActive(i == 0);
     }
     di->lightUI = lightUI;
-    GameObject* lamps = node(ui, "lights", {520, 60, 240, 24});
+    // The indicator lamps: a row under the guidance hint, clear of it.
+    GameObject* lamps = node(ui, "lights", {523, 114, 234, 22});
     for (int i = 0; i < 9; ++i) {
         engine::GameObject* lamp = image(lamps, fmt::format("lights_{}", i), {26.0f * i, 0, 22, 22}, kGold, "ui/lamp")->gameObject();
         auto* anim = lamp->AddComponent<engine::Animator>();
@@ -210,10 +226,10 @@ void buildSteering(GameObject* ui, vehicle::UIButton* handbrake) {
     GameObject* tilt = node(root, "tiltGroup", {0, 0, kW, kH});
     text(tilt, "tiltHint", {200, 440, 200, 40}, "倾斜手机转向", 18);
     GameObject* wheelGroup = node(root, "wheelGroup", {0, 0, kW, kH});
-    GameObject* wheel = image(wheelGroup, "steeringWheelControl", {190, 360, 200, 200}, kGrey, "ui/steering_wheel")->gameObject();
+    GameObject* wheel = image(wheelGroup, "steeringWheelControl", {190, 320, 200, 200}, kGrey, "ui/steering_wheel")->gameObject();
     controls->steeringWheel = wheel->AddComponent<vehicle::SteeringWheelControl>();
     GameObject* stickGroup = node(root, "joystickGroup", {0, 0, kW, kH});
-    GameObject* stick = image(stickGroup, "joystickControl", {200, 380, 160, 160}, kGrey, "ui/joystick")->gameObject();
+    GameObject* stick = image(stickGroup, "joystickControl", {200, 360, 160, 160}, kGrey, "ui/joystick")->gameObject();
     image(stick, "joystickKnob", {50, 50, 60, 60}, kWhite, "ui/joystick_knob");
     controls->joystick = stick->AddComponent<vehicle::JoystickControl>();
     controls->buttonsGroup = buttons;
@@ -228,14 +244,19 @@ void buildMapAndViews(GameObject* ui, DrivingInterface* di, UI_Button* btn) {
     mini->AddComponent<engine::RawImage>()->texture = "minimap";
     hudButton(mini, "miniMap", {0, 0, 200, 200}, kClear, btn);
     GameObject* zoomIn = node(mini, "addscalemap", {160, 160, 36, 36});
-    zoomIn->AddComponent<engine::Image>()->color = kBlue;
+    auto* zoomInLook = zoomIn->AddComponent<engine::Image>();
+    zoomInLook->color = kWhite;
+    zoomInLook->sprite = "ui/zoom_in";
     zoomIn->AddComponent<engine::Button>()->onClick.AddListener(btn, &UI_Button::addscalemap);
     GameObject* zoomOut = node(mini, "suscalemap", {120, 160, 36, 36});
-    zoomOut->AddComponent<engine::Image>()->color = kBlue;
+    auto* zoomOutLook = zoomOut->AddComponent<engine::Image>();
+    zoomOutLook->color = kWhite;
+    zoomOutLook->sprite = "ui/zoom_out";
     zoomOut->AddComponent<engine::Button>()->onClick.AddListener(btn, &UI_Button::suscalemap);
 
     GameObject* big = image(ui, "BigMiniMap", {140, 60, 1000, 600}, kPanel)->gameObject();
     big->AddComponent<engine::RawImage>()->texture = "minimap";
+    big->AddComponent<MiniMapMove>();  // dragging the map moves the map camera
     big->SetActive(false);
     hudButton(big, "ExitminiMap", {940, 10, 50, 50}, kRed, btn, "X");
     hudButton(big, "resetPos", {880, 10, 50, 50}, kBlue, btn, "复位");
@@ -245,9 +266,11 @@ void buildMapAndViews(GameObject* ui, DrivingInterface* di, UI_Button* btn) {
 
     // The in-cab controls: the look-around surface and the control group with its panel.
     GameObject* drag = node(ui, "FpsDrag", {300, 100, 680, 360});
+    drag->AddComponent<ChangeFpsCamera>();
     drag->SetActive(false);
     di->FpsDrag = drag;
-    engine::Button* back = hudButton(ui, "RightBack", {1180, 290, 80, 40}, kGrey, btn);
+    // Where the speedometer is in the other views (the in-cab view hides it), under the lamp's label.
+    engine::Button* back = hudButton(ui, "RightBack", {1190, 304, 80, 40}, kGrey, btn);
     GameObject* backPanel = node(back->gameObject(), "RightBackPanel", {-200, 0, 200, 40});
     backPanel->SetActive(false);
     back->gameObject()->SetActive(false);
@@ -332,13 +355,14 @@ void buildServicePanel(GameObject* layer, DrivingInterface* di, UI_Button* btn) 
     hudButton(body, "skipByAD", {255, 390, 190, 70}, kGreen, btn, "看视频");
     hudButton(body, "giveUp", {470, 390, 190, 70}, kGrey, btn, "放弃");
 
-    // The confirmation box: its question, the stop's name, and accept / decline.
-    GameObject* confirm = image(panel, "confirmBox", {390, 200, 500, 320}, kPanel)->gameObject();
-    text(confirm, "confirmQuestion", {0, 20, 500, 50}, "", 28);
-    GameObject* nameHolder = node(confirm, "confirmName", {0, 80, 500, 50});
-    text(nameHolder, "confirmNameText", {0, 0, 500, 50}, "", 26);
-    hudButton(confirm, "pop1true", {40, 210, 190, 80}, kGreen, btn, "确定");
-    hudButton(confirm, "pop1giveup", {270, 210, 190, 80}, kGrey, btn, "取消");
+    // The confirmation box: its question, the stop's name, and accept / decline. It lies over
+    // the whole body, which the question comes before.
+    GameObject* confirm = image(panel, "confirmBox", {290, 120, 700, 480}, {0.12f, 0.16f, 0.24f, 1.0f})->gameObject();
+    text(confirm, "confirmQuestion", {0, 70, 700, 50}, "", 30);
+    GameObject* nameHolder = node(confirm, "confirmName", {0, 140, 700, 50});
+    text(nameHolder, "confirmNameText", {0, 0, 700, 50}, "", 26);
+    hudButton(confirm, "pop1true", {120, 320, 200, 80}, kGreen, btn, "确定");
+    hudButton(confirm, "pop1giveup", {380, 320, 200, 80}, kGrey, btn, "取消");
     confirm->SetActive(false);
     panel->SetActive(false);
 }
@@ -435,6 +459,67 @@ void buildBoardingPanel(GameObject* layer, DrivingInterface* di, UI_Button* btn)
     panel->SetActive(false);
 }
 
+// ---- camera controls, the info panel and the handling page ------------------------------------
+
+// The follow camera's next-camera step, and the orbit pad that the level shows in the orbit view.
+void buildCameraControls(GameObject* ui) {
+    GameObject* next = image(ui, "ChangeCamera", {20, 340, 100, 50}, kBlue)->gameObject();
+    auto* step = next->AddComponent<ChangeCameraButton>();
+    next->AddComponent<engine::Button>()->onClick.AddListener(step, &ChangeCameraButton::ChangeCamera);
+    text(next, "ChangeCameraLabel", {0, 0, 100, 50}, "视角", 20);
+
+    GameObject* orbit = image(ui, "orbitControl", {950, 300, 120, 120}, kShade, "ui/joystick")->gameObject();
+    image(orbit, "orbitKnob", {35, 35, 50, 50}, kWhite, "ui/joystick_knob");
+    orbit->AddComponent<ShowChangeCamera>();
+    orbit->SetActive(false);
+}
+
+// The frame-rate overlay and the traffic figures, on a panel that a small button shows and hides.
+void buildInfoPanel(GameObject* ui) {
+    GameObject* panel = node(ui, "setPanel", {0, 0, kW, kH});
+    node(panel, "FPSshow", {50, 0, kW, 9})->AddComponent<FPSshow>();
+
+    GameObject* density = image(panel, "densityPanel", {240, 150, 300, 150}, kShade)->gameObject();
+    auto* ctr = density->AddComponent<DensityController>();
+    ctr->poolSizeText = text(density, "poolSizeText", {10, 4, 280, 30}, "", 18);
+    ctr->densityText = text(density, "densityText", {10, 36, 280, 30}, "", 18);
+    ctr->activeText = text(density, "activeText", {10, 68, 280, 30}, "", 18);
+    GameObject* slider = node(density, "densitySlider", {10, 108, 280, 28});
+    slider->AddComponent<engine::Image>()->color = kGrey;
+    ctr->densitySlider = slider->AddComponent<engine::Slider>();
+    panel->SetActive(false);
+
+    GameObject* toggle = image(ui, "openOrCloseView", {1104, 4, 52, 48}, kGrey)->gameObject();
+    auto* view = toggle->AddComponent<FpsCameraInfoChange>();
+    view->setPanel = panel;
+    toggle->AddComponent<engine::Button>()->onClick.AddListener(view, &FpsCameraInfoChange::openOrCloseView);
+    text(toggle, "openOrCloseViewLabel", {0, 0, 52, 48}, "信息", 18);
+}
+
+// The settings panel's handling page: its sliders tune the bus, each with its value beside it,
+// and a button back to the page's own values.
+void attachHandlingPage(GameObject* ui) {
+    GameObject* page = ui->FindDeep("setViews_1");
+    if (!page || page->GetComponent<CarInfoChange>()) return;
+    auto* info = page->AddComponent<CarInfoChange>();
+    for (int i = 0; i < 4; ++i) {
+        GameObject* s = page->Find(fmt::format("infoSlider_{}", i));
+        auto* slider = s ? s->GetComponent<engine::Slider>() : nullptr;
+        info->infoSlider.emplace_back(slider);
+        if (!slider) continue;
+        const UiRect r = s->rect;
+        auto* label = node(page, fmt::format("infoText_{}", i), {r.x + r.w + 4, r.y - 8, 60, 44})->AddComponent<engine::Text>();
+        label->fontSize = 18;
+        label->color = kWhite;
+        auto* watch = label->gameObject()->AddComponent<carInfoSliderVlueChange>();
+        watch->tSlider = slider;
+        watch->infoText = label;
+    }
+    GameObject* reset = image(page, "Reset", {400, 300, 150, 52}, kBlue)->gameObject();
+    reset->AddComponent<engine::Button>()->onClick.AddListener(info, &CarInfoChange::Reset);
+    text(reset, "ResetLabel", {0, 0, 150, 52}, "恢复默认", 20);
+}
+
 }  // namespace
 
 void BuildPlayUI(GameObject* ui) {
@@ -449,6 +534,8 @@ void BuildPlayUI(GameObject* ui) {
     engine::GameObject* lever = ui->FindDeep("handbrakeButton");
     buildSteering(ui, lever ? lever->GetComponent<vehicle::UIButton>() : nullptr);
     buildMapAndViews(ui, di, btn);
+    buildCameraControls(ui);
+    buildInfoPanel(ui);
     buildHints(ui, di);
 
     // The pop-up layer: its children by index are the panels the level opens by number.
@@ -464,6 +551,7 @@ void BuildPlayUI(GameObject* ui) {
 
     buildStartPanel(ui, di, btn);
     BuildSettingPanel(ui);
+    attachHandlingPage(ui);
     BuildGetCoins(ui);
 }
 

@@ -22,9 +22,13 @@
 #include "engine/ui/Widgets.h"
 #include "game/road/BusHolder.h"
 #include "game/road/BusCheck.h"
+#include "game/road/CarNbCtr.h"
 #include "game/road/EtcDoorSet.h"
+#include "game/road/FPSDisplay.h"
+#include "game/road/MiniMapIconScale.h"
 #include "game/road/PeopleAniCtr.h"
 #include "game/road/PlayerCtr.h"
+#include "traffic/TrafficController.h"
 #include "vehicle/BusModel.h"
 #include "vehicle/VehicleCamera.h"
 #include "vehicle/VehicleController.h"
@@ -45,6 +49,7 @@ constexpr float kRoadLength = 1300.0f;
 constexpr float kRoadWidth = 14.0f;
 constexpr float kBaySide = -7.0f;  // the pavement beside a bay, where passengers wait
 constexpr int kWaitingPassengers = 4;
+constexpr float kTrafficRoadX = 40.0f;  // the side road the traffic drives on, clear of the route's zones
 
 GameObject* at(GameObject* parent, const std::string& name, glm::vec3 pos, glm::vec3 euler = glm::vec3(0.0f)) {
     GameObject* g = parent->CreateChild(name);
@@ -207,6 +212,7 @@ void buildCamerasAndMap(GameObject* root, Game_Manager* gm) {
     camObj->tag = "MainCamera";
     auto* cam = camObj->AddComponent<engine::Camera>();
     cam->farClipPlane = 500.0f;
+    cam->cullingMask = ~(1 << 10);  // the cab's insides (layer 10) only in the in-cab view
     auto* follow = rig->AddComponent<vehicle::VehicleCamera>();
     follow->pivot = pivot;
     follow->camera = cam;
@@ -222,6 +228,10 @@ void buildCamerasAndMap(GameObject* root, Game_Manager* gm) {
     GameObject* icon = at(mini, "miniMap_carPOS", {0.0f, 150.0f, 0.0f});
     shape(icon, engine::MeshShape::Plane, glm::vec3(1.0f), {0.2f, 0.6f, 1.0f, 1.0f}, "map_icon");
     icon->transform.localScale = glm::vec3(1.0f);
+    // The heading arrow on the icon, shrunk to fit the map.
+    GameObject* arrow = at(icon, "miniMapArrow", {0.0f, 0.1f, 0.3f});
+    shape(arrow, engine::MeshShape::Box, {1.0f, 0.2f, 2.0f}, {1.0f, 1.0f, 1.0f, 1.0f}, "map_icon_arrow");
+    arrow->AddComponent<MiniMapIconScale>();
     gm->Player_CarData.miniMap = mini;
     gm->Player_CarData.MiniMapCamera = mapCam;
     gm->Player_CarData.miniMap_carPOS = icon;
@@ -230,6 +240,39 @@ void buildCamerasAndMap(GameObject* root, Game_Manager* gm) {
         auto* line = at(root, fmt::format("pathline_{}", i), glm::vec3(0.0f))->AddComponent<engine::LineRenderer>();
         line->width = i == 0 ? 1.5f : 2.5f;
         gm->pathline.emplace_back(line);
+    }
+}
+
+// The road traffic: AI cars on a side road along the route, kept round the bus. The level sets
+// their numbers and radii by the quality level once the bus is there.
+void buildTraffic(GameObject* root, GameObject* templates) {
+    GameObject* side = at(root, "TrafficRoad", {kTrafficRoadX, -0.5f, kRoadLength / 2 - 50.0f});
+    shape(side, engine::MeshShape::Box, {kRoadWidth, 1.0f, kRoadLength}, {0.25f, 0.26f, 0.28f, 1.0f}, "road");
+
+    GameObject* g = at(root, "Traffic", glm::vec3(0.0f));
+    auto* traffic = g->AddComponent<traffic::TrafficController>();
+    traffic->carLayer = EtcDoorSet::kTrafficLayer;
+    traffic->network.AddRoad({{kTrafficRoadX, 0.0f, -50.0f}, {kTrafficRoadX, 0.0f, kRoadLength - 50.0f}}, 2, 2, 3.5f, 50.0f,
+                             "TrafficRoad");
+
+    // Two car shapes with number plates front and back.
+    const glm::vec4 paints[] = {{0.8f, 0.15f, 0.1f, 1.0f}, {0.9f, 0.9f, 0.88f, 1.0f}};
+    for (int k = 0; k < 2; ++k) {
+        GameObject* car = at(templates, fmt::format("carTemplates_{}", k), glm::vec3(0.0f));
+        car->layer = EtcDoorSet::kTrafficLayer;
+        auto* box = car->AddComponent<engine::BoxCollider>();
+        box->size = {1.8f, 1.5f, k == 0 ? 4.5f : 5.2f};
+        box->center = {0.0f, 0.75f, 0.0f};
+        shape(at(car, "Body", {0.0f, 0.8f, 0.0f}), engine::MeshShape::Box, {1.8f, 1.2f, box->size.z}, paints[k], "M_traffic_car");
+        at(car, "HeadLights", {0.0f, 0.7f, box->size.z / 2.0f})->AddComponent<engine::Light>()->intensity = 0.8f;
+        auto* plates = car->AddComponent<CarNbCtr>();
+        for (int p = 0; p < 2; ++p) {
+            GameObject* plate = at(car, fmt::format("noText_{}", p), {0.0f, 0.5f, (p == 0 ? 0.5f : -0.5f) * box->size.z});
+            auto* number = plate->AddComponent<engine::Text>();
+            number->fontSize = 12;
+            plates->noText.emplace_back(number);
+        }
+        traffic->carTemplates.emplace_back(car);
     }
 }
 
@@ -277,6 +320,28 @@ void defaultRow(int buildIndex) {
         g.curUseLvinfo = &g.shanghaiLvinfo;
         g.curUseLvIndex = buildIndex - 29;
     }
+}
+
+// The driver's place for the in-cab view: the eye point on the left behind the windscreen, and the
+// steering wheel and dashboard in front of it, drawn only in the in-cab view (layer 10); the body
+// shell and its glass are drawn only in the other views (layer 8), so the driver sees the road.
+void addCab(GameObject* shell, PlayerCtr* ctr, vehicle::VehicleController* v, glm::vec3 size) {
+    constexpr int kCabLayer = 10;
+    constexpr int kOutsideLayer = 8;
+    for (auto& body : ctr->carbodymr)
+        if (body) body->gameObject()->layer = kOutsideLayer;
+    if (GameObject* glass = shell->FindDeep("windscreen")) glass->layer = kOutsideLayer;
+    const glm::vec3 eyes{-size.x / 2.0f + 0.65f, 2.2f, size.z / 2.0f - 1.0f};
+    GameObject* cab = at(shell, "CabPoint", eyes);
+    v->cabPoint = cab;
+    GameObject* wheel = at(shell, "SteeringWheel", eyes + glm::vec3(0.0f, -0.3f, 0.6f), {-60.0f, 0.0f, 0.0f});
+    GameObject* rim = at(wheel, "rim", glm::vec3(0.0f), {90.0f, 0.0f, 0.0f});
+    shape(rim, engine::MeshShape::Cylinder, {0.45f, 0.04f, 0.45f}, {0.12f, 0.12f, 0.12f, 1.0f}, "steering_wheel");
+    wheel->layer = rim->layer = kCabLayer;
+    v->steeringWheel = wheel;
+    GameObject* dash = at(shell, "CabDashboard", {0.0f, 1.75f, size.z / 2.0f - 0.3f});
+    shape(dash, engine::MeshShape::Box, {size.x - 0.2f, 0.5f, 0.5f}, {0.2f, 0.2f, 0.22f, 1.0f}, "dashboard");
+    dash->layer = kCabLayer;
 }
 
 // What the showroom model lacks for the road: the driving parts, the vehicle package's controller
@@ -331,6 +396,7 @@ void dressForDriving(GameObject* bus, PlayerCtr* ctr) {
         wheel.driven = wheel.handbrake = w >= 2;
         v->wheels.push_back(wheel);
     }
+    addCab(shell, ctr, v, size);
     if (!bus->GetComponent<BusCheck>()) bus->AddComponent<BusCheck>()->setEnabled(false);
 }
 
@@ -373,6 +439,10 @@ void BuildTestRoute(engine::Scene& scene, int buildIndex) {
 
     GameObject* gmObj = at(root, "Game_Manager", glm::vec3(0.0f));
     auto* gm = gmObj->AddComponent<Game_Manager>();
+    // The frame-rate watch: off until driving starts, which switches it on for 10 seconds.
+    auto* watch = gmObj->AddComponent<FPSDisplay>();
+    watch->setEnabled(false);
+    gm->FpsCheck = watch;
     // The passengers walk off at the terminal while the result panel comes up.
     gmObj->AddComponent<PeopleOutCue>();
 
@@ -393,6 +463,7 @@ void BuildTestRoute(engine::Scene& scene, int buildIndex) {
 
     buildCamerasAndMap(root, gm);
     buildTemplates(root, gm, level);
+    buildTraffic(root, root->Find("LevelTemplates"));
     fillClips(gm);
 
     // The bus the main menu carried over is dressed for driving where its showroom model lacks
@@ -419,6 +490,7 @@ void RegisterTestRoutes() {
     for (int k = 1; k <= 14; ++k) reg(k);
     for (int k = 17; k <= 40; ++k) reg(k);
     Game_Manager::RegisterConsoleFields();
+    Game_Manager::RegisterAidsConsole();
 }
 
 }  // namespace content

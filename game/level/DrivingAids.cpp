@@ -3,11 +3,17 @@
 // mini-map zoom, the indicator lamps, and the horn and door sounds.
 #include <algorithm>
 
+#include "engine/Engine.h"
 #include "engine/Tween.h"
 #include "engine/render/RenderData.h"
 #include "game/data/GameTempDate.h"
 #include "game/level/Game_Manager.h"
+#include "game/platform/ConsoleExtensions.h"
+#include "game/road/FPSDisplay.h"
 #include "game/road/PlayerCtr.h"
+#include "traffic/TrafficController.h"
+#include "vehicle/VehicleCamera.h"
+#include "vehicle/VehicleController.h"
 
 namespace {
 
@@ -26,6 +32,15 @@ constexpr TrafficRow kTraffic[] = {
 constexpr int kCabLayerBit = 1 << 10;     // drawn only in the in-cab view
 constexpr int kOutsideLayerBit = 1 << 8;  // drawn only in the other views
 
+const bool resetOnRestart = engine::OnRestart([] { Game_Manager::anisotropicFiltering = 1; });
+
+// The driving camera: the level's own, else the follow camera's.
+engine::Camera* drivingCamera(const Game_Manager& gm) {
+    if (engine::Camera* cam = gm.Player_CarData.m_camera.get()) return cam;
+    if (vehicle::VehicleCamera* follow = vehicle::VehicleCamera::Instance.get()) return follow->camera.get();
+    return nullptr;
+}
+
 }  // namespace
 
 void Game_Manager::QualityvalueSetting() {
@@ -41,7 +56,7 @@ void Game_Manager::QualityvalueSetting() {
     s.activationRadius = row.activationRadius;
     s.spawnRadius = row.spawnRadius;
     applyTrafficSettings(s);
-    if (Player_CarData.m_camera) Player_CarData.m_camera->farClipPlane = row.farClip;
+    if (engine::Camera* cam = drivingCamera(*this)) cam->farClipPlane = row.farClip;
 }
 
 void Game_Manager::GameQualitySettings(int Type) {
@@ -51,16 +66,19 @@ void Game_Manager::GameQualitySettings(int Type) {
             QualitySettings::shadows = 0;
             QualitySettings::shadowDistance = 0.0f;
             QualitySettings::antiAliasing = 0;
+            anisotropicFiltering = 0;
             break;
         case 1:
             QualitySettings::shadows = 1;
             QualitySettings::shadowDistance = 60.0f;
             QualitySettings::antiAliasing = 2;
+            anisotropicFiltering = 1;
             break;
         case 2:
             QualitySettings::shadows = 2;
             QualitySettings::shadowDistance = 60.0f;
             QualitySettings::antiAliasing = 4;
+            anisotropicFiltering = 2;
             break;
         default: return;
     }
@@ -83,7 +101,7 @@ void Game_Manager::SetCControlSpeed(int _cspeed) {
 void Game_Manager::ChangeCameraView(bool isFps) {
     if (Player_CarData.speedPanel) Player_CarData.speedPanel->SetActive(!isFps);
     GameTempDate.isfps = isFps;
-    engine::Camera* cam = Player_CarData.m_camera.get();
+    engine::Camera* cam = drivingCamera(*this);
     if (isFps) {
         if (cam) cam->cullingMask = (cam->cullingMask & ~kOutsideLayerBit) | kCabLayerBit;
         if (FpsDrag) FpsDrag->SetActive(true);
@@ -123,4 +141,69 @@ void Game_Manager::PlaySound(int _index) {
     if (!bus || !bus->soundplay || _index < 0 || _index >= static_cast<int>(sounds.size())) return;
     bus->soundplay->clip = sounds[static_cast<size_t>(_index)];
     bus->soundplay->Play();
+}
+
+// ---- the console's view of the aids -------------------------------------------------------------
+
+void Game_Manager::RegisterAidsConsole() {
+    static const bool done = [] {
+        FPSDisplay::RegisterConsoleFields();
+        ConsoleExtensions::SetDumpSection("aids", []() -> nlohmann::json {
+            Game_Manager* gm = Instance.get();
+            if (!gm) return nullptr;
+            using nlohmann::json;
+            using engine::QualitySettings;
+            auto vec = [](const glm::vec3& v) { return json::array({v.x, v.y, v.z}); };
+            json out = json::object();
+            out["Qualityvalue"] = GameTempDate.Qualityvalue;
+            out["render"] = {{"level", QualitySettings::level},
+                             {"shadows", QualitySettings::shadows},
+                             {"shadowDistance", QualitySettings::shadowDistance},
+                             {"antiAliasing", QualitySettings::antiAliasing},
+                             {"anisotropicFiltering", anisotropicFiltering}};
+            if (engine::Camera* cam = drivingCamera(*gm))
+                out["camera"] = {{"farClip", cam->farClipPlane}, {"cullingMask", cam->cullingMask}};
+            out["isfps"] = GameTempDate.isfps;
+            if (vehicle::VehicleCamera* follow = vehicle::VehicleCamera::Instance.get()) {
+                json f = {{"cameraSwitchCount", follow->cameraSwitchCount},
+                          {"latcameraSwitchCount", follow->latcameraSwitchCount},
+                          {"mode", static_cast<int>(follow->cameraMode)}};
+                if (engine::GameObject* pivot = follow->pivot.get()) {
+                    f["pivotRotation"] = vec(pivot->transform.localEulerAngles);
+                    f["pivotPosition"] = vec(pivot->transform.localPosition);
+                }
+                out["follow"] = f;
+            }
+            if (traffic::TrafficController* t = traffic::TrafficController::Instance.get()) {
+                PlayerCtr* bus = PlayerCtr::Instance.get();
+                out["traffic"] = {{"poolSize", t->poolSize},
+                                  {"density", t->density},
+                                  {"spawnInterval", t->spawnInterval},
+                                  {"minSpawnDistance", t->minSpawnDistance},
+                                  {"headlightCullDistance", t->headlightCullDistance},
+                                  {"activationRadius", t->activationRadius},
+                                  {"spawnRadius", t->spawnRadius},
+                                  {"active", t->activeCount()},
+                                  {"centredOnBus", bus && bus->car && t->center.get() == bus->car.get()}};
+            }
+            if (auto* watch = dynamic_cast<FPSDisplay*>(gm->FpsCheck.get()))
+                out["fpsWatch"] = {{"enabled", watch->enabled()},
+                                   {"deltaTime", watch->deltaTime},
+                                   {"exceedTime", watch->exceedTime}};
+            if (PlayerCtr* bus = PlayerCtr::Instance.get(); bus && bus->car)
+                if (auto* v = bus->car->GetComponent<vehicle::VehicleController>()) {
+                    json wheels = json::array();
+                    for (const auto& w : v->wheels) wheels.push_back(w.suspensionDistance);
+                    out["handling"] = {{"steerHelperLinearVelStrength", v->steerHelperLinearVelStrength},
+                                       {"steerHelperAngularVelStrength", v->steerHelperAngularVelStrength},
+                                       {"suspensionDistance", wheels},
+                                       {"steeringSensitivity", v->steeringSensitivity}};
+                }
+            out["controls"] = {{"mobileController", vehicle::Controls::mobileController},
+                               {"controllerType", static_cast<int>(vehicle::Controls::controllerType)}};
+            return out;
+        });
+        return true;
+    }();
+    (void)done;
 }

@@ -247,6 +247,11 @@ public:
     void CameraSacle(bool isReduce);
     void LightChange(int lightType, bool isActive);
     void PlaySound(int _index);
+    // The anisotropic filtering of the rendering quality (0 off, 1 on, 2 forced on): the engine's
+    // quality settings have no switch of their own for it.
+    static inline int anisotropicFiltering = 1;
+    // The console's "aids" part of `dump` and the frame-rate watch's field.
+    static void RegisterAidsConsole();
 
     // ---- the player vehicle as the level sees it (VehicleLink.cpp) ----
     void vehicleEngine(bool on);

@@ -4,8 +4,10 @@
 // so the gauges and pop-ups still play.
 #include "engine/physics/Rigidbody.h"
 #include "game/data/GameTempDate.h"
+#include "game/level/DrivingInterface.h"
 #include "game/level/Game_Manager.h"
 #include "game/road/PlayerCtr.h"
+#include "traffic/TrafficController.h"
 #include "vehicle/VehicleCamera.h"
 #include "vehicle/VehicleController.h"
 #include "vehicle/VehicleInput.h"
@@ -83,11 +85,25 @@ void Game_Manager::fillTankToGauge() {
 }
 
 bool Game_Manager::centreTraffic() {
-    // The traffic package has no controller in the scenes yet.
-    return false;
+    traffic::TrafficController* t = traffic::TrafficController::Instance.get();
+    if (!t) return false;
+    // The traffic fills the roads round the bus wherever it drives; without a bus, round the
+    // controller's own object.
+    if (PlayerCtr* bus = PlayerCtr::Instance.get()) t->center = bus->car ? bus->car.get() : bus->gameObject();
+    return true;
 }
 
-void Game_Manager::applyTrafficSettings(const TrafficSettings& s) { (void)s; }
+void Game_Manager::applyTrafficSettings(const TrafficSettings& s) {
+    traffic::TrafficController* t = traffic::TrafficController::Instance.get();
+    if (!t) return;
+    t->poolSize = s.poolSize;
+    t->density = s.density;
+    t->spawnInterval = s.spawnInterval;
+    t->minSpawnDistance = s.minSpawnDistance;
+    t->headlightCullDistance = s.headLightCullDistance;
+    t->activationRadius = s.activationRadius;
+    t->spawnRadius = s.spawnRadius;
+}
 
 void Game_Manager::vehicleControllerType(int type) {
     vehicle::Controls::SetMobileController(vehicle::Controls::TypeFromIndex(type));
@@ -152,6 +168,13 @@ void Game_Manager::wireVehicle() {
     if (vehicle::VehicleCamera* cam = vehicle::VehicleCamera::Instance.get()) {
         cam->onChangeCameraView = [](bool isFps) {
             if (Game_Manager* gm = Instance.get()) gm->ChangeCameraView(isFps);
+        };
+        // The orbit control of the driving interface turns the camera only in the orbit view.
+        engine::Handle<engine::GameObject> orbit;
+        if (engine::GameObject* root = gameObject()->parent())
+            if (auto* ui = root->GetComponentInChildren<DrivingInterface>()) orbit = ui->gameObject()->FindDeep("orbitControl");
+        cam->onCameraSwitched = [orbit](int count) {
+            if (orbit) orbit->SetActive(count == static_cast<int>(vehicle::CameraMode::Orbit));
         };
     }
 }

@@ -117,10 +117,15 @@ TEST_F(JunctionPieceTest, ACarOfTheTrafficStopsAtTheRedLine) {
     loadJunction(true);
     moveBus({-30.0f, 0.0f, kC - 40.0f});  // off the road, so only the light holds the car
     untilZ(true);
+    // The level's quality table has filled the roads by now: start from one car of our own.
+    for (auto& c : trafficCtr->cars()) trafficCtr->Despawn(c.get());
     trafficCtr->density = 1;
     trafficCtr->poolSize = 1;
     ASSERT_TRUE(trafficCtr->TrySpawn());
-    traffic::TrafficCar* car = trafficCtr->cars()[0].get();
+    traffic::TrafficCar* car = nullptr;
+    for (auto& c : trafficCtr->cars())
+        if (c->gameObject()->activeSelf()) car = c.get();
+    ASSERT_NE(car, nullptr);
     // Northbound, 60 before the line.
     const auto& lanes = trafficCtr->network.lanes;
     int north = lanes[0].points.front().z < lanes[0].points.back().z ? 0 : 1;

@@ -1,0 +1,6 @@
+// The panel toggle.
+#include "game/road/FpsCameraInfoChange.h"
+
+void FpsCameraInfoChange::openOrCloseView() {
+    if (engine::GameObject* panel = setPanel.get()) panel->SetActive(!panel->activeSelf());
+}

@@ -1,0 +1,117 @@
+// The test route loaded as the menu would load it, with a physics world, a fresh store and
+// profile, and a fixed seed; the package-wide settings (quality, controls, the frame-time source)
+// go back to their start values after every test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "content/LevelParts.h"
+#include "engine/DateTime.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/Random.h"
+#include "engine/Scene.h"
+#include "engine/Time.h"
+#include "engine/Tween.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/render/RenderData.h"
+#include "engine/store/KeyValueStore.h"
+#include "engine/store/Prefs.h"
+#include "engine/ui/Widgets.h"
+#include "game/data/EventCtrl.h"
+#include "game/data/GameTempDate.h"
+#include "game/level/Game_Manager.h"
+#include "game/platform/MyHelper.h"
+#include "game/road/FPSDisplay.h"
+#include "game/road/PlayerCtr.h"
+#include "game/road/SettingPanelCrt.h"
+#include "traffic/TrafficController.h"
+#include "vehicle/VehicleCamera.h"
+#include "vehicle/VehicleController.h"
+#include "vehicle/VehicleInput.h"
+
+namespace aidstest {
+
+constexpr float kDt = 1.0f / 60.0f;
+
+inline void runFrames(int n) {
+    for (int i = 0; i < n; ++i) engine::Engine::Frame(kDt);
+}
+inline void runSeconds(double s) { runFrames(static_cast<int>(s * 60.0 + 0.5)); }
+
+inline engine::GameObject* findAny(const std::string& name) { return engine::FindObject(name); }
+inline bool shown(const std::string& name) {
+    engine::GameObject* g = findAny(name);
+    return g && g->activeInHierarchy();
+}
+inline std::string text(const std::string& name) {
+    engine::GameObject* g = findAny(name);
+    auto* t = g ? g->GetComponent<engine::Text>() : nullptr;
+    return t ? t->text : std::string("<no text " + name + ">");
+}
+// As the console does: the first active match that is a button.
+inline void click(const std::string& name) {
+    engine::GameObject* g = engine::FindObject(
+        name, [](engine::GameObject* o) { return o->activeInHierarchy() && o->GetComponent<engine::Button>(); });
+    ASSERT_NE(g, nullptr) << name;
+    engine::EventSystem::Click(g);
+}
+
+class AidsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Log::SetEcho(false);
+        store = engine::KeyValueStore::InMemory();
+        engine::Prefs::SetStore(store.get());
+        GameTempDate.resetToInitialValues();
+        EventCtrl::Instance().Clear();
+        MyHelper::Configure(AdOutcome::Complete, true);
+        engine::Random::Seed(11);
+        resetSettings();
+        world = std::make_unique<engine::PhysicsWorld>();
+    }
+    void TearDown() override {
+        engine::Engine::Shutdown();
+        engine::SceneManager::clearRegistry();
+        world.reset();
+        engine::Prefs::SetStore(nullptr);
+        GameTempDate.resetToInitialValues();
+        EventCtrl::Instance().Clear();
+        resetSettings();
+    }
+    static void resetSettings() {
+        engine::QualitySettings::reset();
+        vehicle::Controls::reset();
+        FrameTimeSource::override = nullptr;
+        Game_Manager::anisotropicFiltering = 1;
+        SettingPanelCrt::ChangeCarInfo = nullptr;
+    }
+
+    // The test route of level 1, its level start run; with `drive` the start button is pressed.
+    Game_Manager* load(bool drive = false) {
+        GameTempDate.SceneIndex = 1;
+        engine::SceneManager::Register("Scenes/TestRoute", 1, [](engine::Scene& s) { content::BuildTestRoute(s, 1); });
+        engine::SceneManager::Register("Scenes/MainUIScene", 15, [](engine::Scene& s) { s.CreateObject("menu"); });
+        engine::SceneManager::LoadScene(1);
+        runFrames(2);
+        gm = Game_Manager::Instance.get();
+        if (gm && drive) click("ctngame");
+        return gm;
+    }
+    static traffic::TrafficController* traffic() { return traffic::TrafficController::Instance.get(); }
+    static vehicle::VehicleCamera* follow() { return vehicle::VehicleCamera::Instance.get(); }
+    static vehicle::VehicleController* bus() {
+        PlayerCtr* p = PlayerCtr::Instance.get();
+        return p && p->car ? p->car->GetComponent<vehicle::VehicleController>() : nullptr;
+    }
+    engine::Camera* drivingCamera() const { return gm->Player_CarData.m_camera.get(); }
+
+    Game_Manager* gm = nullptr;
+    std::unique_ptr<engine::KeyValueStore> store;
+    std::unique_ptr<engine::PhysicsWorld> world;
+};
+
+}  // namespace aidstest
