@@ -149,7 +149,7 @@ void buildColorPicker(GameObject* paintView) {
     GameObject* picker = node(paintView, "ColorPicker", {30, 110, 320, 360});
     auto* manager = picker->AddComponent<ColorManager>();
 
-    GameObject* squareObj = image(picker, "shadeSquare", {0, 0, 256, 256}, kRed)->gameObject();
+    GameObject* squareObj = image(picker, "shadeSquare", {0, 0, 256, 256}, kRed, "ui/shade_square")->gameObject();
     auto* square = squareObj->AddComponent<ColorPanel>();
     square->manager = manager;
 

@@ -116,7 +116,7 @@ void buildMainPage(MainUICtr* ctr, GameObject* canvas) {
         GameObject* g = node(bar, name, {10.0f + 275.0f * static_cast<float>(i), 8, 260, 40});
         auto* balance = g->AddComponent<engine::Text>();
         balance->fontSize = 24;
-        balance->color = kWhite;
+        balance->color = kInk;  // on the light face of the balance button
         g->AddComponent<engine::Button>()->onClick.AddListener(ctr, &MainUICtr::A_ClickBottom);
         image(g, "icon", {0, 4, 32, 32}, kWhite, i == 0 ? "ui/coin" : "ui/diamond");
         (i == 0 ? ctr->money : ctr->diamond) = balance;
@@ -150,7 +150,8 @@ void buildCardTemplate(MainUICtr* ctr, GameObject* container) {
     picture->color = kCard;
     card->AddComponent<engine::Button>()->onClick.AddListener(ctr, &MainUICtr::A_ClickBottom);
 
-    image(card, "frame", {0, 0, 405, 110}, {0.85f, 0.88f, 0.94f, 0.35f});
+    // The page colour round each card keeps neighbouring route maps apart.
+    image(card, "frame", {0, 0, 405, 110}, kPage, "ui/card_frame");
     GameObject* stars = node(card, "stars", {8, 6, 140, 24});
     for (int i = 0; i < 5; ++i) {
         auto* slot = image(stars, fmt::format("star_{}", i), {28.0f * static_cast<float>(i), 0, 24, 24},
@@ -245,17 +246,18 @@ void buildStarredPanel(MainUICtr* ctr, GameObject* canvas) {
 // ---- creation panel and icon chooser -------------------------------------------------------------
 
 void buildIconChooser(MainUICtr* ctr, GameObject* parent) {
-    GameObject* panel = node(parent, "IconPanel", {290, 110, 700, 500}, false);
+    // Over the whole creation form, so that none of the form shows round its edges.
+    GameObject* panel = node(parent, "IconPanel", {240, 80, 800, 560}, false);
     panel->AddComponent<engine::Image>()->color = kCard;
     auto* chooser = panel->AddComponent<Mui_IconChooseView>();
-    chooser->infotext = text(panel, "infotext", {0, 10, 700, 50}, "选择公司头像", 26);
-    GameObject* grid = node(panel, "Content", {40, 80, 620, 300});
+    chooser->infotext = text(panel, "infotext", {0, 16, 800, 50}, "选择公司头像", 26);
+    GameObject* grid = node(panel, "Content", {90, 90, 620, 300});
     chooser->Content = grid;
     GameObject* entry = node(grid, "Icon_0", {0, 0, 110, 110});
     entry->AddComponent<engine::Image>()->color = Mui_IconChooseView::kOtherFrame;
     entry->AddComponent<engine::Button>()->onClick.AddListener(ctr, &MainUICtr::A_ClickBottom);
     image(entry, "icon", {6, 6, 98, 98}, kWhite, "cmplogo_0");
-    menuButton(ctr, panel, "changIcon", {270, 410, 160, 60}, "确定");
+    menuButton(ctr, panel, "changIcon", {320, 460, 160, 60}, "确定");
     ctr->IconPanel = panel;
 }
 

@@ -134,9 +134,10 @@ void BuildLotteryPanel(GameObject* lotteryPanel) {
         GameObject* segment = node(wheel, "segment_" + std::to_string(i), {0, 0, d, d});
         segment->transform.localEulerAngles = {0, 0, -static_cast<float>(ctr->rotateZ[i])};
         const LotteryCtr::Prize prize = LotteryCtr::PrizeOf(i);
-        image(segment, "icon", {d / 2 - 30, 40, 60, 60}, prize.coins > 0 ? kGold : glm::vec4{0.35f, 0.7f, 0.95f, 1},
+        // Icon near the rim, prize below it, where the segment is wide enough for the text.
+        image(segment, "icon", {d / 2 - 26, 28, 52, 52}, prize.coins > 0 ? kGold : glm::vec4{0.35f, 0.7f, 0.95f, 1},
               prize.coins > 0 ? "ui/icon_coin" : "ui/icon_diamond");
-        text(segment, "prize", {d / 2 - 70, 100, 140, 30}, rewardLabel(prize.coins, prize.diamonds), 20);
+        text(segment, "prize", {d / 2 - 50, 84, 100, 24}, rewardLabel(prize.coins, prize.diamonds), 16);
     }
     ctr->rotatePanel = wheel;
     image(frame, "pointer", {60 + d / 2 - 20, 96, 40, 56}, kRed, "ui/lottery_pointer");

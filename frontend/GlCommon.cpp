@@ -96,9 +96,10 @@ GLuint TextureCache::get(const std::string& id, bool withLabel) {
     auto it = textures_.find(key);
     if (it != textures_.end()) return it->second;
     const TextureRecipe r = recipeFor(id);
-    Pixels p = makeTexture(id, r.kind == TextureKind::Badge ? 128 : 256);
+    Pixels p = makeTexture(id, preferredSize(r));
     if (withLabel && r.kind != TextureKind::Surface && !r.label.empty() && labelPainter) labelPainter(p, r.label);
-    const GLuint t = uploadTexture(p, true, r.kind != TextureKind::Badge);
+    const bool tiles = r.kind == TextureKind::Skin || r.kind == TextureKind::Surface;
+    const GLuint t = uploadTexture(p, true, tiles);
     if (anisotropy_ > 1.0f) glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, anisotropy_);
     textures_.emplace(key, t);
     return t;

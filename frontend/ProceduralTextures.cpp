@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <vector>
+
+#include "frontend/Pictures.h"
 
 namespace frontend {
 
@@ -74,6 +77,48 @@ int trailingNumber(const std::string& id) {
     while (i > 0 && std::isdigit(static_cast<unsigned char>(id[i - 1]))) --i;
     if (i == id.size() || id.size() - i > 6) return -1;
     return std::stoi(id.substr(i));
+}
+
+// The words of an id: runs of letters, split at anything else ("ui/star_off" -> ui, star, off).
+std::vector<std::string> words(const std::string& id) {
+    std::vector<std::string> out;
+    std::string w;
+    for (char c : id) {
+        if (std::isalpha(static_cast<unsigned char>(c))) {
+            w += c;
+        } else if (!w.empty()) {
+            out.push_back(w);
+            w.clear();
+        }
+    }
+    if (!w.empty()) out.push_back(w);
+    return out;
+}
+
+// What an interface picture shows, from the words of its id; empty when it is no known icon.
+std::string iconFor(const std::vector<std::string>& w) {
+    auto has = [&w](const char* word) { return std::find(w.begin(), w.end(), word) != w.end(); };
+    if (has("route")) return "route";
+    if (has("hue")) return "hue";
+    if (has("shade")) return "shade";
+    if (has("ctrl")) {
+        for (const char* k : {"buttons", "tilt", "wheel", "joystick"})
+            if (has(k)) return std::string("ctrl_") + k;
+    }
+    if (has("dashboard")) return "dashboard";
+    if (has("zoom")) return has("out") ? "zoom_out" : "zoom_in";
+    if (has("lottery") && has("wheel")) return "prize_wheel";
+    if (has("steering")) return "steering";
+    if (has("joystick")) return has("knob") ? "knob" : "joystick";
+    if (has("star")) return has("off") ? "star_off" : "star";
+    if (has("color") && has("default")) return "own_paint";
+    if (has("picker") || has("ring")) return "ring";
+    static const char* const kPlain[] = {"coin", "diamond", "lock", "video", "warning", "forward", "reverse",
+                                         "speedometer", "pointer", "lamp", "door", "bus", "avatar"};
+    for (const char* k : kPlain)
+        if (has(k)) return k;
+    if (has("cmplogo") || has("logo")) return "logo";
+    return {};
 }
 
 // Thirteen paint schemes per bus: a base colour from the skin number, a pattern from its
@@ -210,10 +255,49 @@ TextureRecipe recipeFor(std::string_view id) {
             r.surface = kind;
             return r;
         }
-    r.kind = TextureKind::Badge;
+    const std::vector<std::string> w = words(l);
+    auto has = [&w](const char* word) { return std::find(w.begin(), w.end(), word) != w.end(); };
     r.number = trailingNumber(l);
+    // The service pop-ups' pictures; numbers 3-5 are also the boxes that ask before a stop.
+    if (has("pop") && r.number >= 0) {
+        r.icon = "service";
+        r.kind = r.number >= 3 && r.number <= 5 ? TextureKind::Panel : TextureKind::Icon;
+        r.keepAspect = r.kind == TextureKind::Icon;
+        return r;
+    }
+    if (has("panel") || has("bg") || (has("sign") && has("day"))) {
+        r.kind = TextureKind::Panel;
+        return r;
+    }
+    if (has("frame") || has("today")) {
+        r.kind = TextureKind::Frame;
+        return r;
+    }
+    // "start_background", "loading_background": the skyline behind the start screens.
+    if (w.size() > 1 && w.back() == "background") {
+        r.kind = TextureKind::Scenery;
+        return r;
+    }
+    if (std::string icon = iconFor(w); !icon.empty()) {
+        r.kind = TextureKind::Icon;
+        r.icon = std::move(icon);
+        r.keepAspect = r.icon != "route" && r.icon != "hue" && r.icon != "shade";
+        return r;
+    }
+    r.kind = TextureKind::Badge;
     if (r.number >= 0) r.label = std::to_string(r.number);
     return r;
+}
+
+int preferredSize(const TextureRecipe& r) {
+    switch (r.kind) {
+        case TextureKind::Badge: return 128;
+        case TextureKind::Icon: return r.icon == "route" || r.icon == "prize_wheel" ? 256 : r.icon == "hue" || r.icon == "shade" ? 64 : 128;
+        case TextureKind::Panel: return r.icon.empty() ? 64 : 256;
+        case TextureKind::Frame: return 64;
+        case TextureKind::Scenery: return 512;
+        default: return 256;
+    }
 }
 
 Pixels makeTexture(std::string_view id, int size) {
@@ -226,6 +310,7 @@ Pixels makeTexture(std::string_view id, int size) {
         case TextureKind::Skin: paintSkin(p, r.number); break;
         case TextureKind::Surface: paintSurface(p, r.surface, r.hash); break;
         case TextureKind::Badge: paintBadge(p, r.hash); break;
+        default: paintPicture(p, r); break;
     }
     return p;
 }

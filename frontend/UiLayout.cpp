@@ -2,6 +2,7 @@
 #include "frontend/UiLayout.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
@@ -23,7 +24,38 @@ UiScale UiScale::forWindow(int w, int h) {
 
 namespace {
 
-void walk(GameObject* g, glm::vec2 origin, float alpha, bool raycasts, std::vector<UiNode>& out) {
+glm::mat3 translation(float x, float y) {
+    glm::mat3 m(1.0f);
+    m[2] = glm::vec3(x, y, 1.0f);
+    return m;
+}
+
+// An element's place in its parent: its rectangle's corner, then its transform about the
+// rectangle's centre. Positions are y-up as the game writes them; a positive turn is
+// counter-clockwise on the screen.
+glm::mat3 placeInParent(const GameObject* g) {
+    const engine::Transform& t = g->transform;
+    const glm::vec2 size{g->rect.w, g->rect.h};
+    glm::mat3 m = translation(g->rect.x + t.localPosition.x, g->rect.y - t.localPosition.y);
+    if (t.localEulerAngles.z == 0.0f && t.localScale.x == 1.0f && t.localScale.y == 1.0f) return m;
+    const float a = -glm::radians(t.localEulerAngles.z), c = std::cos(a), s = std::sin(a);
+    glm::mat3 turn(1.0f);
+    turn[0] = glm::vec3(c * t.localScale.x, s * t.localScale.x, 0.0f);
+    turn[1] = glm::vec3(-s * t.localScale.y, c * t.localScale.y, 0.0f);
+    return m * translation(size.x * 0.5f, size.y * 0.5f) * turn * translation(-size.x * 0.5f, -size.y * 0.5f);
+}
+
+engine::UiRect boundsOf(const glm::mat3& m, float w, float h) {
+    glm::vec2 lo(1e30f), hi(-1e30f);
+    for (glm::vec2 corner : {glm::vec2(0, 0), glm::vec2(w, 0), glm::vec2(0, h), glm::vec2(w, h)}) {
+        const glm::vec2 p = glm::vec2(m * glm::vec3(corner, 1.0f));
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
+    }
+    return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+}
+
+void walk(GameObject* g, const glm::mat3& parent, bool isRoot, float alpha, bool raycasts, std::vector<UiNode>& out) {
     if (!g->activeSelf()) return;
     if (auto* group = g->GetComponent<engine::CanvasGroup>(); group && group->enabled()) {
         alpha *= group->alpha;
@@ -31,12 +63,15 @@ void walk(GameObject* g, glm::vec2 origin, float alpha, bool raycasts, std::vect
     }
     UiNode n;
     n.object = g;
-    n.rect = {origin.x + g->rect.x, origin.y + g->rect.y, g->rect.w, g->rect.h};
+    // A canvas covers the screen wherever its object stands in the world.
+    n.transform = isRoot ? translation(g->rect.x, g->rect.y) : parent * placeInParent(g);
+    n.rect = isUpright(n.transform) ? engine::UiRect{n.transform[2].x, n.transform[2].y, g->rect.w, g->rect.h}
+                                    : boundsOf(n.transform, g->rect.w, g->rect.h);
     n.alpha = alpha;
     n.raycasts = raycasts;
     out.push_back(n);
-    const glm::vec2 childOrigin{n.rect.x, n.rect.y};
-    for (auto& c : g->children()) walk(c.get(), childOrigin, alpha, raycasts, out);
+    const glm::mat3 childFrame = n.transform;
+    for (auto& c : g->children()) walk(c.get(), childFrame, false, alpha, raycasts, out);
 }
 
 void findCanvases(GameObject* g, std::vector<std::pair<engine::Canvas*, GameObject*>>& out) {
@@ -67,7 +102,9 @@ bool takesRays(const UiNode& n) {
             if (gr->raycastTarget) return true;
         } else if (dynamic_cast<const engine::RawImage*>(c.get()) || dynamic_cast<const engine::Selectable*>(c.get())) {
             return true;
-        } else if (!isEngineDataComponent(*c)) {
+        } else if (!isEngineDataComponent(*c) && g->childCount() == 0) {
+            // A behaviour on a leaf is a touch surface (a look-around pad); on a container it is
+            // the controller of a panel, whose empty parts let clicks through to what lies under.
             return true;
         }
     }
@@ -106,7 +143,11 @@ void collectUiFrom(GameObject* root, std::vector<UiNode>& out) {
             alpha *= group->alpha;
             raycasts = raycasts && group->blocksRaycasts;
         }
-    walk(root, {0.0f, 0.0f}, alpha, raycasts, out);
+    walk(root, glm::mat3(1.0f), true, alpha, raycasts, out);
+}
+
+bool isUpright(const glm::mat3& m) {
+    return m[0][0] == 1.0f && m[0][1] == 0.0f && m[1][0] == 0.0f && m[1][1] == 1.0f;
 }
 
 std::vector<UiNode> collectUi(const std::vector<engine::Scene*>& scenes) {
@@ -156,6 +197,15 @@ UiHit hitTest(const std::vector<UiNode>& nodes, glm::vec2 p) {
 float sliderValueAt(const engine::UiRect& track, float x, float minValue, float maxValue) {
     if (track.w <= 0) return minValue;
     const float t = std::clamp((x - track.x) / track.w, 0.0f, 1.0f);
+    return minValue + t * (maxValue - minValue);
+}
+
+bool sliderRunsUp(const engine::UiRect& track) { return track.h > track.w * 1.5f; }
+
+float sliderValueAt(const engine::UiRect& track, glm::vec2 point, float minValue, float maxValue) {
+    if (!sliderRunsUp(track)) return sliderValueAt(track, point.x, minValue, maxValue);
+    if (track.h <= 0) return minValue;
+    const float t = std::clamp((track.y + track.h - point.y) / track.h, 0.0f, 1.0f);
     return minValue + t * (maxValue - minValue);
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <glm/glm.hpp>
+#include <glm/mat3x3.hpp>
 #include <vector>
 
 #include "engine/Object.h"
@@ -23,7 +24,12 @@ struct UiScale {
 // One drawn element, in draw order (later on top).
 struct UiNode {
     engine::GameObject* object = nullptr;
-    engine::UiRect rect;     // absolute, reference units, top-left origin
+    // Absolute, reference units, top-left origin: where the element lies on the screen (for a
+    // turned element, the box around it).
+    engine::UiRect rect;
+    // The element's own units (0..w, 0..h from its top-left corner) to the screen's: its place,
+    // and the offset, turn and scale of its transform and those above it, about their centres.
+    glm::mat3 transform{1.0f};
     float alpha = 1.0f;      // product of the CanvasGroup alphas above it
     bool raycasts = true;    // false inside a group that does not block raycasts
 };
@@ -32,6 +38,8 @@ struct UiNode {
 // sortingOrder (stable, so equal orders keep scene order), each tree depth first.
 std::vector<UiNode> collectUi(const std::vector<engine::Scene*>& scenes);
 void collectUiFrom(engine::GameObject* root, std::vector<UiNode>& out);  // below one Canvas object
+// True when the transform only moves (the element is drawn upright at its size).
+bool isUpright(const glm::mat3& m);
 
 // The option rectangles of an expanded drop-down: below it, or above when they would leave the screen.
 std::vector<engine::UiRect> dropdownOptionRects(const engine::UiRect& box, int optionCount);
@@ -44,13 +52,18 @@ struct UiHit {
 };
 
 // Topmost first. An element takes rays when it has a size and holds a raycast-target graphic, a
-// selectable widget or a behaviour of the game's own. The receiver is the nearest object at or
+// selectable widget, or a behaviour of the game's own and no children (a panel's controller on a
+// container, sized to the screen, would otherwise catch every click meant for the screen under it). The receiver is the nearest object at or
 // above the hit with a selectable widget, else with a behaviour of its own. An expanded drop-down
 // list lies above everything: a click outside it only closes it (the hit is the drop-down, option -1).
 UiHit hitTest(const std::vector<UiNode>& nodes, glm::vec2 point);
 
 // Value of a slider whose track spans `track` for a pointer at x (reference units).
 float sliderValueAt(const engine::UiRect& track, float x, float minValue, float maxValue);
+// A slider much taller than wide (the accelerator pedal) runs from its foot (min) to its top (max).
+bool sliderRunsUp(const engine::UiRect& track);
+// The value under a pointer at `point`, along the slider's length whichever way it runs.
+float sliderValueAt(const engine::UiRect& track, glm::vec2 point, float minValue, float maxValue);
 
 // True for components that the engine draws or keeps as data, false for behaviours of the game.
 bool isEngineDataComponent(const engine::Component& c);

@@ -20,9 +20,10 @@ layout(location=0) in vec2 aPos;
 uniform vec4 uRect;
 uniform vec4 uUv;
 uniform vec2 uScreen;
+uniform mat3 uXform;
 out vec2 vUv; out vec2 vLocal;
 void main() {
-    vec2 p = uRect.xy + aPos * uRect.zw;
+    vec2 p = (uXform * vec3(uRect.xy + aPos * uRect.zw, 1.0)).xy;
     vLocal = aPos * uRect.zw;
     vUv = mix(uUv.xy, uUv.zw, aPos);
     gl_Position = vec4(p.x / uScreen.x * 2.0 - 1.0, 1.0 - p.y / uScreen.y * 2.0, 0.0, 1.0);
@@ -66,6 +67,12 @@ glm::vec4 stateTint(const engine::Selectable* s, glm::vec4 c) {
 
 int widgetFontSize(const engine::UiRect& r) { return std::clamp(static_cast<int>(std::lround(r.h * 0.5f)), 10, 40); }
 
+bool hasChildPicture(const engine::GameObject* g) {
+    for (int i = 0; i < g->childCount(); ++i)
+        if (auto* img = g->child(i)->GetComponent<engine::Image>(); img && img->enabled()) return true;
+    return false;
+}
+
 }  // namespace
 
 bool UiRenderer::init(std::string& error) {
@@ -103,6 +110,16 @@ void UiRenderer::quad(float x, float y, float w, float h, glm::vec4 color, GLuin
     glUniform4fv(program_.uniform("uBorderColor"), 1, glm::value_ptr(borderColor));
     if (tex) glBindTexture(GL_TEXTURE_2D, tex);
     glDrawArrays(GL_TRIANGLES, 0, 6);
+}
+
+void UiRenderer::setTransform(const glm::mat3& m) {
+    glUniformMatrix3fv(program_.uniform("uXform"), 1, GL_FALSE, glm::value_ptr(m));
+}
+
+const TextureRecipe& UiRenderer::recipe(const std::string& sprite) {
+    auto it = recipes_.find(sprite);
+    if (it == recipes_.end()) it = recipes_.emplace(sprite, recipeFor(sprite)).first;
+    return it->second;
 }
 
 void UiRenderer::text(TextRenderer& tr, const std::string& s, const engine::UiRect& r, int pixelSize,
@@ -145,7 +162,19 @@ void UiRenderer::draw(const std::vector<UiNode>& nodes, int width, int height, T
 
     for (const UiNode& n : nodes) {
         engine::GameObject* g = n.object;
-        const engine::UiRect r = px(n.rect);
+        // An upright element is drawn where it lies; a turned or scaled one in its own units,
+        // carried onto the screen by its transform.
+        const bool upright = isUpright(n.transform);
+        const engine::UiRect r = upright ? px(n.rect) : engine::UiRect{0, 0, n.object->rect.w * k, n.object->rect.h * k};
+        if (upright) {
+            setTransform(glm::mat3(1.0f));
+        } else {
+            glm::mat3 toPixels(k);
+            toPixels[2] = glm::vec3(scale_.offset, 1.0f);
+            glm::mat3 fromPixels(1.0f / k);
+            fromPixels[2][2] = 1.0f;
+            setTransform(toPixels * n.transform * fromPixels);
+        }
         const float a = n.alpha;
         if (a <= 0.002f) continue;
         auto* sel = g->GetComponent<engine::Selectable>();
@@ -156,8 +185,28 @@ void UiRenderer::draw(const std::vector<UiNode>& nodes, int width, int height, T
         if (image && image->enabled()) {
             const glm::vec4 c = withAlpha(stateTint(sel, image->color), a);
             const float fill = std::clamp(image->fillAmount, 0.0f, 1.0f);
-            const GLuint tex = image->sprite.empty() ? 0 : textures.get(image->sprite, true);
-            quad(r.x, r.y, r.w * fill, r.h, c, tex, {0, 0, fill, 1});
+            const TextureRecipe* look = image->sprite.empty() ? nullptr : &recipe(image->sprite);
+            const GLuint tex = look ? textures.get(image->sprite, true) : 0;
+            if (look && look->kind == TextureKind::Panel) {
+                // Panels keep round corners at any size; one that covers the screen is a plain backdrop.
+                const bool backdrop = n.rect.w >= engine::Canvas::kReferenceWidth - 1 && n.rect.h >= engine::Canvas::kReferenceHeight - 1;
+                const glm::vec4 rim = withAlpha(glm::vec4(glm::mix(glm::vec3(c), glm::vec3(1.0f), 0.3f), c.a), 0.8f);
+                quad(r.x, r.y, r.w, r.h, c, tex, {0, 0, 1, 1}, backdrop ? 0.0f : 14 * k, backdrop ? 0.0f : 2 * k, rim);
+            } else if (look && look->kind == TextureKind::Frame) {
+                quad(r.x, r.y, r.w, r.h, {0, 0, 0, 0}, 0, {0, 0, 1, 1}, 10 * k, 3 * k, c);
+            } else if (look && look->kind == TextureKind::Icon && look->icon == "shade") {
+                // The tint is the hue; the picture of white and black goes over it as it is.
+                quad(r.x, r.y, r.w, r.h, c);
+                quad(r.x, r.y, r.w, r.h, {1, 1, 1, c.a}, tex);
+            } else if (look && look->keepAspect && std::fabs(r.w - r.h) > 1.0f) {
+                const float side = std::min(r.w, r.h);
+                quad(r.x + (r.w - side) * 0.5f, r.y + (r.h - side) * 0.5f, side, side, c, tex);
+            } else if (fill < 1.0f && r.h > r.w * 1.2f) {
+                // A tall gauge (the accelerator pedal) fills from the bottom up.
+                quad(r.x, r.y + r.h * (1.0f - fill), r.w, r.h * fill, c, tex, {0, 1.0f - fill, 1, 1});
+            } else {
+                quad(r.x, r.y, r.w * fill, r.h, c, tex, {0, 0, fill, 1});
+            }
         }
         if (raw && raw->enabled()) {
             GLuint tex = raw->texture.empty() ? 0 : targetTexture(raw->texture);
@@ -182,7 +231,8 @@ void UiRenderer::draw(const std::vector<UiNode>& nodes, int width, int height, T
                 quad(r.x + box * 0.22f, by + box * 0.22f, box * 0.56f, box * 0.56f,
                      withAlpha(stateTint(t, {0.16f, 0.55f, 0.95f, 1}), a), 0, {0, 0, 1, 1}, 2 * k);
         }
-        if (auto* s = g->GetComponent<engine::Slider>(); s && s->enabled()) {
+        // A slider with pictures of its own (a pedal or a lever with its fill) shows those alone.
+        if (auto* s = g->GetComponent<engine::Slider>(); s && s->enabled() && !(hasPicture && hasChildPicture(g))) {
             const float span = s->maxValue - s->minValue;
             const float t = span != 0 ? std::clamp((s->value - s->minValue) / span, 0.0f, 1.0f) : 0.0f;
             const float th = std::max(4 * k, r.h * 0.3f), ty = r.y + (r.h - th) * 0.5f;
@@ -263,6 +313,7 @@ void UiRenderer::draw(const std::vector<UiNode>& nodes, int width, int height, T
         }
     }
 
+    setTransform(glm::mat3(1.0f));
     for (const UiNode* n : openDropdowns) {
         auto* dd = n->object->GetComponent<engine::Dropdown>();
         const auto rects = dropdownOptionRects(n->rect, static_cast<int>(dd->options.size()));

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "frontend/GlCommon.h"
@@ -29,7 +30,10 @@ private:
               float radius = 0.0f, float border = 0.0f, glm::vec4 borderColor = {0, 0, 0, 0});
     void text(TextRenderer& tr, const std::string& s, const engine::UiRect& rectPx, int pixelSize, glm::vec4 color,
               int halign, int valign, bool wrap);
+    const TextureRecipe& recipe(const std::string& sprite);
+    void setTransform(const glm::mat3& pixelsToScreen);  // the current element's turn and scale  // what a sprite id draws as, remembered
     Program program_;
+    std::unordered_map<std::string, TextureRecipe> recipes_;
     GLuint vao_ = 0, vbo_ = 0;
     int width_ = 0, height_ = 0;
     UiScale scale_;

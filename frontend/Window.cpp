@@ -14,6 +14,7 @@
 #include "engine/ui/Widgets.h"
 #include "frontend/AudioOut.h"
 #include "frontend/EdgeSmoothing.h"
+#include "frontend/KeyShortcuts.h"
 #include "frontend/Png.h"
 #include "frontend/SceneRenderer.h"
 #include "frontend/TextEditing.h"
@@ -81,6 +82,7 @@ struct Window::Impl {
 
     engine::Handle<engine::GameObject> pressed;
     glm::vec2 pressAt{0}, lastPointer{0};
+    engine::UiRect pressedRect;  // where the pressed slider lies
     bool dragging = false;
     engine::Handle<engine::InputField> focused;
     std::vector<SDL_GameController*> controllers;
@@ -225,10 +227,13 @@ struct Window::Impl {
         pressed = hit.receiver;
         pressAt = lastPointer = p;
         dragging = false;
+        pressedRect = {};
         if (auto* slider = hit.receiver->GetComponent<engine::Slider>())
             for (auto& n : nodes)
-                if (n.object == hit.receiver)
-                    slider->SetValue(sliderValueAt(n.rect, p.x, slider->minValue, slider->maxValue));
+                if (n.object == hit.receiver) {
+                    pressedRect = n.rect;
+                    slider->SetValue(sliderValueAt(n.rect, p, slider->minValue, slider->maxValue));
+                }
     }
 
     void pointerMove(glm::vec2 p) {
@@ -238,6 +243,9 @@ struct Window::Impl {
         lastPointer = p;
         if (glm::length(p - pressAt) > kDragThreshold) dragging = true;
         if (delta != glm::vec2(0.0f)) engine::EventSystem::Drag(g, delta);
+        // A slider that runs up follows the pointer's height; the engine's drag reads sideways only.
+        if (auto* slider = g->GetComponent<engine::Slider>(); slider && sliderRunsUp(pressedRect) && slider->IsInteractable())
+            slider->SetValue(sliderValueAt(pressedRect, p, slider->minValue, slider->maxValue));
     }
 
     void pointerUp(glm::vec2 p) {
@@ -289,6 +297,27 @@ struct Window::Impl {
             if (std::find(heldKeys.begin(), heldKeys.end(), name) == heldKeys.end()) heldKeys.push_back(name);
         } else {
             heldKeys.erase(std::remove(heldKeys.begin(), heldKeys.end(), name), heldKeys.end());
+        }
+    }
+
+    // A key that went down since the last frame clicks its button once, as the mouse would. The
+    // console's `key` commands arrive the same way, so scripts can play with the keys too.
+    std::vector<std::string> shortcutsFired;
+    void runShortcuts(const std::vector<UiNode>& nodes) {
+        for (const KeyShortcut& s : keyShortcuts()) {
+            const bool down = engine::Input::GetKeyDown(s.key);
+            auto fired = std::find(shortcutsFired.begin(), shortcutsFired.end(), s.key);
+            if (!down) {
+                if (fired != shortcutsFired.end()) shortcutsFired.erase(fired);
+                continue;
+            }
+            if (fired != shortcutsFired.end()) continue;
+            shortcutsFired.emplace_back(s.key);
+            if (engine::GameObject* g = shortcutTarget(nodes, s)) {
+                engine::EventSystem::SetSelectedGameObject(g);
+                deliverClick(g);
+                return;  // the click may have changed the screen: one shortcut a frame
+            }
         }
     }
 
@@ -495,7 +524,9 @@ bool Window::pumpEvents() {
             default: break;
         }
     }
-    m.syncFocus(collectUi(engine::SceneManager::LoadedScenes()));
+    const auto nodes = collectUi(engine::SceneManager::LoadedScenes());
+    m.syncFocus(nodes);
+    if (!m.focused) m.runShortcuts(nodes);
     return open;
 }
 

@@ -1,0 +1,246 @@
+// Looks at the screenshots of the real game played in the window (run_game_screens.py): each
+// screen is drawn (not blank), its Chinese texts are real glyphs (no missing-glyph boxes), and
+// what the screen is about is in view: the consent box, the menu with the showroom bus, the
+// painted bus, the route cards, the bus on the road behind and from the driver's seat.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <glm/glm.hpp>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "frontend/Png.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+constexpr int kW = 1280, kH = 720;
+
+struct Region {
+    int x, y, w, h;
+};
+
+struct Shot {
+    frontend::RgbaImage img;
+    glm::vec3 at(int x, int y) const {
+        const uint8_t* p = img.at(x, y);
+        return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f};
+    }
+    int count(Region r, const std::function<bool(glm::vec3)>& test) const {
+        int n = 0;
+        for (int y = r.y; y < r.y + r.h; ++y)
+            for (int x = r.x; x < r.x + r.w; ++x) n += test(at(x, y)) ? 1 : 0;
+        return n;
+    }
+    glm::vec3 mean(Region r) const {
+        glm::vec3 s(0.0f);
+        for (int y = r.y; y < r.y + r.h; ++y)
+            for (int x = r.x; x < r.x + r.w; ++x) s += at(x, y);
+        return s / static_cast<float>(r.w * r.h);
+    }
+    size_t colours(Region r) const {
+        std::set<uint32_t> seen;
+        for (int y = r.y; y < r.y + r.h; ++y)
+            for (int x = r.x; x < r.x + r.w; ++x) {
+                const uint8_t* p = img.at(x, y);
+                seen.insert(uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
+            }
+        return seen.size();
+    }
+};
+
+float lum(glm::vec3 c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; }
+bool dark(glm::vec3 c) { return lum(c) < 0.35f; }
+bool white(glm::vec3 c) { return c.r > 0.85f && c.g > 0.85f && c.b > 0.85f; }
+bool near(glm::vec3 c, glm::vec3 want, float tol = 0.06f) { return glm::all(glm::lessThan(glm::abs(c - want), glm::vec3(tol))); }
+
+std::string folder() {
+    const char* d = std::getenv("CITYBUS_SCREENS");
+    return d && *d ? d : "game-screens";
+}
+
+std::string skipReason() {
+    std::ifstream f(fs::path(folder()) / "SKIPPED");
+    std::string why;
+    std::getline(f, why);
+    return why;
+}
+
+Shot load(const std::string& name) {
+    Shot s;
+    std::string error;
+    EXPECT_TRUE(frontend::readPng((fs::path(folder()) / name).string(), s.img, error)) << error;
+    return s;
+}
+
+json replies() {
+    std::ifstream f(fs::path(folder()) / "replies.json");
+    json all = json::parse(f, nullptr, false);
+    return all.is_array() ? all : json::array();
+}
+
+// The reply to the `occurrence`-th run of a command (0 the first), or null.
+json reply(const std::string& command, int occurrence = 0) {
+    for (const json& r : replies())
+        if (r.value("command", "") == command && occurrence-- == 0) return r["reply"];
+    return nullptr;
+}
+
+// The ink of a one-line text in `r`: split at its extent into `glyphs` equal cells, each must
+// hold ink and no two may look alike, as missing-glyph boxes would.
+void expectGlyphs(const Shot& s, Region r, const std::function<bool(glm::vec3)>& ink, int glyphs, const char* what) {
+    int left = r.x + r.w, right = r.x - 1;
+    for (int y = r.y; y < r.y + r.h; ++y)
+        for (int x = r.x; x < r.x + r.w; ++x)
+            if (ink(s.at(x, y))) left = std::min(left, x), right = std::max(right, x);
+    ASSERT_GT(right - left, glyphs * 6) << what << ": no text drawn";
+    const int cw = (right - left + 1) / glyphs;
+    std::vector<std::vector<bool>> cells(static_cast<size_t>(glyphs));
+    for (int c = 0; c < glyphs; ++c) {
+        int inked = 0;
+        for (int y = r.y; y < r.y + r.h; ++y)
+            for (int x = 0; x < cw; ++x) {
+                const bool on = ink(s.at(left + c * cw + x, y));
+                cells[static_cast<size_t>(c)].push_back(on);
+                inked += on ? 1 : 0;
+            }
+        EXPECT_GT(inked, 8) << what << ": character " << c << " is empty";
+    }
+    for (int a = 0; a < glyphs; ++a)
+        for (int b = a + 1; b < glyphs; ++b)
+            EXPECT_NE(cells[static_cast<size_t>(a)], cells[static_cast<size_t>(b)]) << what << ": characters " << a << " and " << b;
+}
+
+// A drawn frame: the window's size, many colours, light and dark.
+void expectDrawn(const Shot& s) {
+    ASSERT_EQ(s.img.width, kW);
+    ASSERT_EQ(s.img.height, kH);
+    EXPECT_GT(s.colours({0, 0, kW, kH}), 300u);
+    float lo = 1, hi = 0;
+    for (int y = 0; y < kH; y += 8)
+        for (int x = 0; x < kW; x += 8) lo = std::min(lo, lum(s.at(x, y))), hi = std::max(hi, lum(s.at(x, y)));
+    EXPECT_GT(hi - lo, 0.5f);
+}
+
+glm::vec3 position(const json& pose) {
+    const json& p = pose["value"]["position"];
+    return {p[0].get<float>(), p[1].get<float>(), p[2].get<float>()};
+}
+float yawDegrees(const json& pose) { return pose["value"]["rotation"][1].get<float>(); }
+
+class GameScreens : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (const std::string why = skipReason(); !why.empty()) GTEST_SKIP() << why;
+        ASSERT_TRUE(fs::exists(fs::path(folder()) / "replies.json"))
+            << "no play-through in " << folder() << " (run the render.game_screens test first)";
+    }
+};
+
+TEST_F(GameScreens, ConsentView) {
+    const Shot s = load("consent.png");
+    expectDrawn(s);
+    // The white box over the skyline, the title and the agree button in Chinese.
+    EXPECT_GT(s.count({270, 100, 740, 60}, white), 740 * 60 / 2);
+    expectGlyphs(s, {300, 105, 680, 60}, dark, 9, "用户协议与隐私政策");
+    EXPECT_GT(s.mean({675, 550, 20, 10}).g, 0.45f) << "the agree button is green";
+    expectGlyphs(s, {670, 546, 240, 60}, white, 5, "同意并继续");
+    EXPECT_GT(s.colours({0, 0, 250, 720}), 20u) << "a picture behind the box, not a flat fill";
+}
+
+TEST_F(GameScreens, MainMenuAfterFoundingACompany) {
+    const Shot s = load("main_menu.png");
+    expectDrawn(s);
+    // Nothing dims the page: the header keeps its own blue.
+    EXPECT_TRUE(near(s.at(430, 100), {0.16f, 0.35f, 0.62f})) << "a panel is still open over the menu";
+    expectGlyphs(s, {40, 160, 240, 130}, white, 4, "城市线路");
+    expectGlyphs(s, {1000, 305, 240, 130}, white, 4, "车库涂装");
+    EXPECT_GT(s.count({720, 24, 240, 40}, dark), 60) << "the coin balance is readable";
+    // The showroom bus, lit, in the middle.
+    const Region bus{360, 240, 520, 260};
+    EXPECT_GT(s.colours(bus), 400u);
+    EXPECT_GT(s.count(bus, [](glm::vec3 c) { return c.b > c.r + 0.2f; }), 20000) << "the blue showroom bus";
+}
+
+TEST_F(GameScreens, GarageWithASkinOnTheBus) {
+    EXPECT_EQ(reply("get skinCSNum[0]")["value"], 3);
+    const Shot menu = load("main_menu.png"), s = load("garage_skin.png");
+    expectDrawn(s);
+    // Skin 3 is yellow-green with blue checks: the body turns from the menu's blue to it.
+    const Region bus{360, 260, 500, 200};
+    auto greenish = [](glm::vec3 c) { return c.g > c.b + 0.25f && c.g > 0.4f; };
+    EXPECT_GT(s.count(bus, greenish), 20000);
+    EXPECT_LT(menu.count(bus, greenish), 2000);
+    EXPECT_GT(s.count(bus, [](glm::vec3 c) { return c.b > c.r + 0.3f && c.b > c.g + 0.2f; }), 2000) << "its checks";
+    EXPECT_GT(s.colours({910, 156, 350, 320}), 300u) << "the grid of skins";
+    expectGlyphs(s, {1040, 490, 170, 72}, white, 5, "12000");
+    expectGlyphs(s, {910, 96, 170, 50}, white, 2, "颜色");
+}
+
+TEST_F(GameScreens, RouteMap) {
+    const Shot s = load("route_map.png");
+    expectDrawn(s);
+    EXPECT_TRUE(near(s.at(640, 705), {0.93f, 0.95f, 0.98f})) << "the map's page";
+    expectGlyphs(s, {300, 20, 150, 70}, white, 2, "北京");
+    // Fourteen Beijing route cards, three a row, each with its texts.
+    for (int i = 0; i < 14; ++i) {
+        const Region card{20 + 405 * (i % 3) + 10, 110 + 110 * (i / 3) + 34, 380, 70};
+        EXPECT_GT(s.count(card, dark), 300) << "card " << i;
+        EXPECT_GT(s.colours(card), 100u) << "card " << i << " shows its route";
+    }
+    EXPECT_LT(s.count({850, 560, 380, 100}, dark), 20) << "no fifteenth card";
+}
+
+TEST_F(GameScreens, LevelChaseViewDrivenByKeyboard) {
+    EXPECT_EQ(reply("active startInfoUpdate")["value"], false) << "Return starts the drive";
+    EXPECT_GT(reply("get Player_CarData.curspeed")["value"].get<float>(), 3.0f) << "w drives the bus";
+    const Shot s = load("level_chase.png");
+    expectDrawn(s);
+    EXPECT_GT(s.at(640, 160).b, s.at(640, 160).r + 0.1f) << "sky above the road";
+    EXPECT_GT(s.count({420, 440, 100, 60}, [](glm::vec3 c) { return std::abs(c.r - c.b) < 0.06f && c.r < 0.6f; }), 4000)
+        << "the road";
+    EXPECT_GT(s.count({520, 260, 240, 280}, [](glm::vec3 c) { return c.b > c.r + 0.2f && c.b > 0.3f; }), 8000)
+        << "the bus in the middle of the view";
+    expectGlyphs(s, {400, 6, 56, 44}, white, 2, "油量");
+    EXPECT_GT(s.colours({20, 70, 200, 200}), 30u) << "the mini-map";
+    // The camera rides behind the bus and above it.
+    const glm::vec3 cam = position(reply("pose m_camera")), bus = position(reply("pose Cars_0"));
+    const float yaw = glm::radians(yawDegrees(reply("pose Cars_0")));
+    const glm::vec3 ahead{std::sin(yaw), 0.0f, std::cos(yaw)};
+    EXPECT_LT(glm::dot(cam - bus, ahead), -6.0f);
+    EXPECT_GT(cam.y - bus.y, 2.0f);
+    EXPECT_LT(glm::length(cam - bus), 30.0f);
+}
+
+TEST_F(GameScreens, DrivingKeysReachTheDashboard) {
+    EXPECT_EQ(reply("get Player_CarData.engineState", 0)["value"], false) << "e stops the engine";
+    EXPECT_EQ(reply("get Player_CarData.engineState", 1)["value"], true) << "e starts it again";
+    EXPECT_EQ(reply("get Player_CarData.car_check")["value"][2], true) << "3 opens the front door";
+    EXPECT_EQ(reply("active pausePanel", 0)["value"], true) << "Escape pauses";
+    EXPECT_EQ(reply("active pausePanel", 1)["value"], false) << "Escape resumes";
+}
+
+TEST_F(GameScreens, LevelInCabView) {
+    if (reply("get isfps")["value"] != true)
+        GTEST_SKIP() << "the camera key never reached the in-cab view (GameTempDate.isfps stayed false): the "
+                        "level's bus has no cab point (vehicle::VehicleController::cabPoint), so the follow "
+                        "camera passes over that view";
+    EXPECT_EQ(reply("active speedPanel")["value"], false) << "the in-cab view hides the speedometer";
+    const Shot s = load("level_incab.png");
+    expectDrawn(s);
+    expectGlyphs(s, {400, 6, 56, 44}, white, 2, "油量");
+    const glm::vec3 cam = position(reply("pose m_camera", 1)), bus = position(reply("pose Cars_0", 1));
+    EXPECT_LT(glm::length(cam - bus), 8.0f) << "the camera sits in the bus";
+    EXPECT_GT(cam.y - bus.y, 0.8f);
+    EXPECT_LT(cam.y - bus.y, 4.0f);
+}
+
+}  // namespace

@@ -1,0 +1,98 @@
+#!/usr/bin/env python3
+"""Plays the render checks' console script in the real window and keeps what it shows.
+
+    run_game_screens.py --citybus build/app/citybus --script game_screens.cbs --out DIR
+
+Runs citybus under Xvfb (xvfb-run) or, failing that, with SDL's offscreen video driver, in DIR
+with a fresh data folder, so the script's `screenshot NAME.png` lands in DIR. Every command's
+reply goes into DIR/replies.json as {"command": ..., "reply": {...}}, in order. When neither
+display works, DIR/SKIPPED says why and the exit status is 77 (the checks then skip too).
+"""
+
+import argparse
+import json
+import os
+import shutil
+import subprocess
+import sys
+
+SKIP = 77
+# What citybus says when it cannot open its window (it then exits with status 2).
+NO_WINDOW = ("citybus: no display", "citybus: cannot open a window", "citybus: no OpenGL",
+             "citybus: OpenGL 3.3 is needed", "citybus: renderer:")
+
+
+def commands(script):
+    out = []
+    with open(script, encoding="utf-8") as f:
+        for line in f:
+            text = line.rstrip("\n")
+            if text.strip() and not text.lstrip().startswith("#"):
+                out.append(text.strip())
+    return out
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--citybus", required=True)
+    ap.add_argument("--script", required=True)
+    ap.add_argument("--out", required=True)
+    args = ap.parse_args()
+
+    out = os.path.abspath(args.out)
+    shutil.rmtree(out, ignore_errors=True)
+    os.makedirs(out)
+    data = os.path.join(out, "data")
+    game = [os.path.abspath(args.citybus), "--offline", "--seed", "3", "--now", "2024-05-10T09:00:00",
+            "--data-dir", data, "--script", os.path.abspath(args.script)]
+
+    env = dict(os.environ)
+    env["SDL_AUDIODRIVER"] = "dummy"
+    # The software renderer takes every core by default; the test machines have two.
+    env.setdefault("LP_NUM_THREADS", "2")
+    attempts = []
+    xvfb = shutil.which("xvfb-run")
+    if xvfb:
+        attempts.append(("Xvfb", [xvfb, "-a", "-s", "-screen 0 1280x720x24"] + game, {"SDL_VIDEODRIVER": "x11"}))
+    attempts.append(("SDL offscreen", game, {"SDL_VIDEODRIVER": "offscreen"}))
+
+    reasons = []
+    for name, cmd, extra in attempts:
+        shutil.rmtree(data, ignore_errors=True)
+        run_env = dict(env, **extra)
+        try:
+            r = subprocess.run(cmd, cwd=out, env=run_env, capture_output=True, text=True, timeout=240)
+        except (OSError, subprocess.TimeoutExpired) as e:
+            reasons.append(f"{name}: {e}")
+            continue
+        if r.returncode == 2 and any(m in r.stderr for m in NO_WINDOW):
+            reasons.append(f"{name}: " + next(l for l in r.stderr.splitlines() if l.startswith("citybus:")))
+            continue
+        if r.returncode != 0 and not r.stdout.strip():
+            # xvfb-run itself could not start a server.
+            reasons.append(f"{name}: exit {r.returncode}: {r.stderr.strip()[-300:]}")
+            continue
+        replies = [json.loads(l) for l in r.stdout.splitlines() if l.startswith("{")]
+        cmds = commands(args.script)
+        with open(os.path.join(out, "replies.json"), "w", encoding="utf-8") as f:
+            json.dump([{"command": c, "reply": rep} for c, rep in zip(cmds, replies)], f, ensure_ascii=False, indent=1)
+        with open(os.path.join(out, "display.txt"), "w", encoding="utf-8") as f:
+            f.write(name + "\n")
+        print(f"played {len(replies)} of {len(cmds)} commands under {name}; pictures in {out}")
+        for c, rep in zip(cmds, replies):
+            if not rep.get("ok", False):
+                print(f"  failed: {c}: {rep.get('error')}")
+        if len(replies) < len(cmds):
+            print("citybus stopped early:\n" + r.stderr[-2000:])
+            return 1
+        return 0 if r.returncode in (0, 1) else r.returncode
+
+    reason = "no display for the window: " + "; ".join(reasons)
+    with open(os.path.join(out, "SKIPPED"), "w", encoding="utf-8") as f:
+        f.write(reason + "\n")
+    print(reason)
+    return SKIP
+
+
+if __name__ == "__main__":
+    sys.exit(main())
