@@ -19,11 +19,14 @@ uniform vec2 uTexel;
 out vec4 fragColor;
 float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 void main() {
-    vec3 m = texture(uSource, vUv).rgb;
-    float lNW = luma(texture(uSource, vUv + vec2(-1.0, -1.0) * uTexel).rgb);
-    float lNE = luma(texture(uSource, vUv + vec2( 1.0, -1.0) * uTexel).rgb);
-    float lSW = luma(texture(uSource, vUv + vec2(-1.0,  1.0) * uTexel).rgb);
-    float lSE = luma(texture(uSource, vUv + vec2( 1.0,  1.0) * uTexel).rgb);
+    // The neighbourhood lies on whole pixels: plain fetches, no filtering (cheap on a software renderer).
+    ivec2 px = ivec2(gl_FragCoord.xy);
+    ivec2 last = textureSize(uSource, 0) - 1;
+    vec3 m = texelFetch(uSource, px, 0).rgb;
+    float lNW = luma(texelFetch(uSource, clamp(px + ivec2(-1, -1), ivec2(0), last), 0).rgb);
+    float lNE = luma(texelFetch(uSource, clamp(px + ivec2( 1, -1), ivec2(0), last), 0).rgb);
+    float lSW = luma(texelFetch(uSource, clamp(px + ivec2(-1,  1), ivec2(0), last), 0).rgb);
+    float lSE = luma(texelFetch(uSource, clamp(px + ivec2( 1,  1), ivec2(0), last), 0).rgb);
     float lM = luma(m);
     float lo = min(lM, min(min(lNW, lNE), min(lSW, lSE)));
     float hi = max(lM, max(max(lNW, lNE), max(lSW, lSE)));

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -16,21 +17,28 @@ const char* kLitVs = R"(#version 330 core
 layout(location=0) in vec3 aPos;
 layout(location=1) in vec3 aNormal;
 layout(location=2) in vec2 aUv;
-uniform mat4 uModel, uViewProj, uLightViewProj;
-uniform mat3 uNormalMat;
-out vec3 vNormal; out vec2 vUv; out vec4 vLight; out vec3 vWorld;
+layout(location=3) in vec4 iModel0;
+layout(location=4) in vec4 iModel1;
+layout(location=5) in vec4 iModel2;
+layout(location=6) in vec4 iModel3;
+layout(location=7) in vec3 iNormal0;
+layout(location=8) in vec3 iNormal1;
+layout(location=9) in vec3 iNormal2;
+layout(location=10) in vec4 iColor;
+uniform mat4 uViewProj, uLightViewProj;
+out vec3 vNormal; out vec2 vUv; out vec4 vLight; out vec3 vWorld; flat out vec4 vColor;
 void main() {
-    vec4 w = uModel * vec4(aPos, 1.0);
+    vec4 w = mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPos, 1.0);
     vWorld = w.xyz;
-    vNormal = uNormalMat * aNormal;
+    vNormal = mat3(iNormal0, iNormal1, iNormal2) * aNormal;
+    vColor = iColor;
     vUv = aUv;
     vLight = uLightViewProj * w;
     gl_Position = uViewProj * w;
 })";
 
 const char* kLitFs = R"(#version 330 core
-in vec3 vNormal; in vec2 vUv; in vec4 vLight; in vec3 vWorld;
-uniform vec4 uColor;
+in vec3 vNormal; in vec2 vUv; in vec4 vLight; in vec3 vWorld; flat in vec4 vColor;
 uniform sampler2D uTex;
 uniform sampler2DShadow uShadow;
 uniform int uUseTex, uEmissive, uShadowMode, uFog;
@@ -50,7 +58,7 @@ float shadowAt(float ndotl) {
     return s * 0.25;
 }
 void main() {
-    vec4 base = uColor;
+    vec4 base = vColor;
     if (uUseTex == 1) base *= texture(uTex, vUv);
     vec3 c;
     if (uEmissive == 1) {
@@ -72,8 +80,12 @@ void main() {
 
 const char* kDepthVs = R"(#version 330 core
 layout(location=0) in vec3 aPos;
-uniform mat4 uModel, uLightViewProj;
-void main() { gl_Position = uLightViewProj * uModel * vec4(aPos, 1.0); })";
+layout(location=3) in vec4 iModel0;
+layout(location=4) in vec4 iModel1;
+layout(location=5) in vec4 iModel2;
+layout(location=6) in vec4 iModel3;
+uniform mat4 uLightViewProj;
+void main() { gl_Position = uLightViewProj * mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPos, 1.0); })";
 
 const char* kDepthFs = R"(#version 330 core
 void main() {})";
@@ -246,6 +258,11 @@ void walk(engine::GameObject* g, const glm::mat4& parentWorld, SceneSnapshot& s)
     for (auto& ch : g->children()) walk(ch.get(), world, s);
 }
 
+// A box drawn without mirroring: its faces turn counter-clockwise towards whoever sees them.
+bool closedOutward(const SceneSnapshot::Item& it) {
+    return it.mesh->shape == engine::MeshShape::Box && glm::determinant(glm::mat3(it.model)) > 0.0f;
+}
+
 bool inLayer(int mask, int layer) { return layer >= 0 && layer < 32 && ((static_cast<unsigned>(mask) >> layer) & 1u); }
 
 struct Frustum {
@@ -320,6 +337,7 @@ bool SceneRenderer::init(std::string& error) {
     glGenVertexArrays(1, &skyVao_);
     glGenVertexArrays(1, &lineVao_);
     glGenBuffers(1, &lineVbo_);
+    glGenBuffers(1, &instanceVbo_);
     glBindVertexArray(lineVao_);
     glBindBuffer(GL_ARRAY_BUFFER, lineVbo_);
     glEnableVertexAttribArray(0);
@@ -355,6 +373,8 @@ void SceneRenderer::shutdown() {
     if (skyVao_) glDeleteVertexArrays(1, &skyVao_);
     if (lineVao_) glDeleteVertexArrays(1, &lineVao_);
     if (lineVbo_) glDeleteBuffers(1, &lineVbo_);
+    if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
+    instanceVbo_ = 0;
     if (whiteTex_) glDeleteTextures(1, &whiteTex_);
     skyVao_ = lineVao_ = lineVbo_ = whiteTex_ = 0;
     textures.clear();
@@ -402,6 +422,37 @@ SceneRenderer::GpuMesh* SceneRenderer::meshFor(const engine::MeshPtr& m) {
         g.radius = v.empty() ? 0.0f : glm::length(hi - lo) * 0.5f;
     }
     return &g;
+}
+
+void SceneRenderer::uploadInstances() {
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(Instance)), nullptr, GL_STREAM_DRAW);
+    if (!instances_.empty())
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(instances_.size() * sizeof(Instance)), instances_.data());
+}
+
+void SceneRenderer::drawInstanced(GpuMesh& mesh, size_t first, size_t count) {
+    glBindVertexArray(mesh.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    // The instance attributes of this mesh's vertex array, pointed at the batch's first copy.
+    const auto at = [first](size_t offset) { return reinterpret_cast<void*>(first * sizeof(Instance) + offset); };
+    for (int i = 0; i < 4; ++i) {
+        glEnableVertexAttribArray(3 + i);
+        glVertexAttribPointer(3 + i, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                              at(offsetof(Instance, model) + i * sizeof(glm::vec4)));
+        glVertexAttribDivisor(3 + i, 1);
+    }
+    for (int i = 0; i < 3; ++i) {
+        glEnableVertexAttribArray(7 + i);
+        glVertexAttribPointer(7 + i, 3, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                              at(offsetof(Instance, normal) + i * sizeof(glm::vec3)));
+        glVertexAttribDivisor(7 + i, 1);
+    }
+    glEnableVertexAttribArray(10);
+    glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), at(offsetof(Instance, color)));
+    glVertexAttribDivisor(10, 1);
+    glDrawElementsInstanced(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
+    ++drawCalls_;
 }
 
 GLuint SceneRenderer::targetTexture(const std::string& name) const {
@@ -463,6 +514,13 @@ void SceneRenderer::renderShadowMap(const SceneSnapshot& s, const glm::mat4& cam
     depth_.use();
     glUniformMatrix4fv(depth_.uniform("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj_));
     const Frustum fr(lightViewProj_);
+    // Casters grouped by mesh, each group in one instanced draw.
+    struct Caster {
+        GpuMesh* mesh;
+        bool cull;
+        const glm::mat4* model;
+    };
+    std::vector<Caster> casters;
     for (auto& it : s.items) {
         // Flat planes (roads, ground) lie on what they would shade: they only receive.
         if (!it.castShadows || !inLayer(cam.cullingMask, it.layer) || it.mesh->shape == engine::MeshShape::Plane) continue;
@@ -471,11 +529,23 @@ void SceneRenderer::renderShadowMap(const SceneSnapshot& s, const glm::mat4& cam
         if (!g->count) continue;
         const glm::vec3 c(it.model * glm::vec4(g->centre, 1));
         if (!fr.sees(c, g->radius * maxScale(it.model))) continue;
-        glUniformMatrix4fv(depth_.uniform("uModel"), 1, GL_FALSE, glm::value_ptr(it.model));
-        glBindVertexArray(g->vao);
-        glDrawElements(GL_TRIANGLES, g->count, GL_UNSIGNED_INT, nullptr);
-        ++drawCalls_;
+        casters.push_back({g, closedOutward(it), &it.model});
     }
+    std::stable_sort(casters.begin(), casters.end(),
+                     [](auto& a, auto& b) { return a.mesh != b.mesh ? a.mesh < b.mesh : a.cull > b.cull; });
+    instances_.clear();
+    for (auto& c : casters) instances_.push_back({*c.model, glm::mat3(1.0f), glm::vec4(1.0f)});
+    uploadInstances();
+    // Boxes drawn by the faces towards the sun only: the same nearest depth, half the work.
+    for (size_t i = 0; i < casters.size();) {
+        size_t j = i;
+        while (j < casters.size() && casters[j].mesh == casters[i].mesh && casters[j].cull == casters[i].cull) ++j;
+        if (casters[i].cull) glEnable(GL_CULL_FACE);  // the sun's view is not mirrored: outer faces turn counter-clockwise
+        drawInstanced(*casters[i].mesh, i, j - i);
+        if (casters[i].cull) glDisable(GL_CULL_FACE);
+        i = j;
+    }
+    glBindVertexArray(0);
     glDisable(GL_POLYGON_OFFSET_FILL);
     shadowMode_ = mode >= 2 ? 2 : 1;
 }
@@ -585,6 +655,7 @@ void SceneRenderer::renderView(const SceneSnapshot& s, const engine::Camera& cam
         const SceneSnapshot::Item* item;
         GpuMesh* mesh;
         float distance;
+        bool cullable;
     };
     std::vector<Visible> opaque, transparent;
     for (auto& it : s.items) {
@@ -596,41 +667,91 @@ void SceneRenderer::renderView(const SceneSnapshot& s, const engine::Camera& cam
         const float a = it.material ? it.material->color.a : 1.0f;
         if (a <= 0.001f) continue;
         const float radius = g->radius * maxScale(it.model), distance = glm::length(c - camPos);
-        (a < 0.999f ? transparent : opaque).push_back({&it, g, distance < radius ? 1e9f + radius : distance});
+        // A box the camera is in (the cab of the bus) or close enough for the near plane to cut
+        // shows its inner faces, so those are kept.
+        const bool cullable = closedOutward(it) && distance > radius + cam.nearClipPlane;
+        (a < 0.999f ? transparent : opaque).push_back({&it, g, distance < radius ? 1e9f + radius : distance, cullable});
     }
     std::sort(transparent.begin(), transparent.end(), [](auto& a, auto& b) { return a.distance > b.distance; });
     // Near things first, so that the depth test skips the shading of what they hide; things the
     // camera stands inside (the ground, a road) last, as they lie behind everything else.
     std::sort(opaque.begin(), opaque.end(), [](auto& a, auto& b) { return a.distance < b.distance; });
 
-    GLuint boundTex = 0;
-    auto drawItem = [&](const Visible& v) {
+    // Opaque things in batches of one mesh, texture and shading each: the batch of the nearest
+    // thing first, and near to far within a batch. Transparent ones one by one, far to near.
+    // Boxes are closed: seen from outside their inner faces are hidden, so the rasterizer skips
+    // them (a mirrored box has its faces wound the other way and keeps them all).
+    struct Batch {
+        GpuMesh* mesh;
+        GLuint tex;
+        bool emissive, cull;
+        size_t first = 0, count = 0;
+    };
+    auto textureOf = [&](const engine::Material* m) {
+        return m && !m->texture.empty() ? textures.get(m->texture, false) : whiteTex_;
+    };
+    std::vector<Batch> batches;
+    std::vector<std::vector<const Visible*>> members;
+    for (auto& v : opaque) {
+        const engine::Material* m = v.item->material.get();
+        const GLuint tex = textureOf(m);
+        const bool emissive = m && m->emissive;
+        const bool cull = v.cullable;
+        size_t b = 0;
+        while (b < batches.size() && !(batches[b].mesh == v.mesh && batches[b].tex == tex &&
+                                       batches[b].emissive == emissive && batches[b].cull == cull))
+            ++b;
+        if (b == batches.size()) {
+            batches.push_back({v.mesh, tex, emissive, cull});
+            members.emplace_back();
+        }
+        members[b].push_back(&v);
+    }
+    instances_.clear();
+    auto addInstance = [&](const Visible& v) {
         const auto& it = *v.item;
         const engine::Material* m = it.material.get();
-        const glm::vec4 color = m ? m->color : glm::vec4(0.8f, 0.8f, 0.8f, 1.0f);
-        GLuint tex = m && !m->texture.empty() ? textures.get(m->texture, false) : whiteTex_;
+        instances_.push_back({it.model, glm::transpose(glm::inverse(glm::mat3(it.model))),
+                              m ? m->color : glm::vec4(0.8f, 0.8f, 0.8f, 1.0f)});
+    };
+    for (size_t b = 0; b < batches.size(); ++b) {
+        batches[b].first = instances_.size();
+        batches[b].count = members[b].size();
+        for (const Visible* v : members[b]) addInstance(*v);
+    }
+    const size_t firstTransparent = instances_.size();
+    for (auto& v : transparent) addInstance(v);
+    uploadInstances();
+
+    GLuint boundTex = 0;
+    auto drawBatch = [&](GpuMesh& mesh, GLuint tex, bool emissive, size_t first, size_t count) {
         if (tex != boundTex) {
             glBindTexture(GL_TEXTURE_2D, tex);
             boundTex = tex;
         }
         glUniform1i(lit_.uniform("uUseTex"), tex != whiteTex_ ? 1 : 0);
-        glUniform1i(lit_.uniform("uEmissive"), m && m->emissive ? 1 : 0);
-        glUniform4fv(lit_.uniform("uColor"), 1, glm::value_ptr(color));
-        glUniformMatrix4fv(lit_.uniform("uModel"), 1, GL_FALSE, glm::value_ptr(it.model));
-        const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(it.model)));
-        glUniformMatrix3fv(lit_.uniform("uNormalMat"), 1, GL_FALSE, glm::value_ptr(normalMat));
-        glBindVertexArray(v.mesh->vao);
-        glDrawElements(GL_TRIANGLES, v.mesh->count, GL_UNSIGNED_INT, nullptr);
-        ++drawCalls_;
+        glUniform1i(lit_.uniform("uEmissive"), emissive ? 1 : 0);
+        drawInstanced(mesh, first, count);
     };
-    for (auto& v : opaque) drawItem(v);
+    // The view mirrors x (see viewMatrix), which turns the outer faces clockwise on the screen.
+    glFrontFace(glm::determinant(glm::mat3(view)) < 0.0f ? GL_CW : GL_CCW);
+    for (auto& b : batches) {
+        if (b.cull) glEnable(GL_CULL_FACE);
+        drawBatch(*b.mesh, b.tex, b.emissive, b.first, b.count);
+        if (b.cull) glDisable(GL_CULL_FACE);
+    }
+    glFrontFace(GL_CCW);
     if (!cam.orthographic) drawSky(glm::inverse(viewProj), bg, s.toLight);
     if (!s.lines.empty()) drawLines(s, cam, camWorld, viewProj);
     if (!transparent.empty()) {
         lit_.use();
         glEnable(GL_BLEND);
         glDepthMask(GL_FALSE);
-        for (auto& v : transparent) drawItem(v);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+        for (size_t i = 0; i < transparent.size(); ++i) {
+            const engine::Material* m = transparent[i].item->material.get();
+            drawBatch(*transparent[i].mesh, textureOf(m), m && m->emissive, firstTransparent + i, 1);
+        }
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }
@@ -638,14 +759,16 @@ void SceneRenderer::renderView(const SceneSnapshot& s, const engine::Camera& cam
     glDisable(GL_SCISSOR_TEST);
 }
 
-void SceneRenderer::renderTargets(const SceneSnapshot& s) {
+void SceneRenderer::renderTargets(const SceneSnapshot& s, int screenHeight) {
     ++frame_;
     drawCalls_ = 0;
+    // A render target is shown as a small part of the screen (the mini-map): 256 pixels are
+    // more than it covers on a window up to 900 high, 512 beyond.
+    const int size = screenHeight > 900 ? 512 : 256;
     for (auto& v : s.cameras) {
         const engine::Camera& cam = *v.camera;
         if (cam.targetTexture.empty()) continue;
         Target& t = targets_[cam.targetTexture];
-        const int size = 512;
         if (t.size != size) {
             if (!t.fbo) glGenFramebuffers(1, &t.fbo);
             if (!t.color) glGenTextures(1, &t.color);

@@ -58,7 +58,7 @@ public:
     void shutdown();
 
     // Render-target cameras first, into their named textures.
-    void renderTargets(const SceneSnapshot& s);
+    void renderTargets(const SceneSnapshot& s, int screenHeight = 720);
     // Screen cameras into the bound framebuffer of `width` x `height` pixels. False when no camera drew.
     bool renderScreen(const SceneSnapshot& s, GLuint framebuffer, int width, int height);
     // The colour texture of a render target (0 if no camera draws into it); rows bottom to top.
@@ -76,6 +76,13 @@ private:
         float radius = 1.0f;
         glm::vec3 centre{0.0f};
     };
+    // What each drawn copy of a mesh carries: where it stands and its colour. Copies that share
+    // a mesh, a texture and a shading mode go to the rasterizer in one instanced draw.
+    struct Instance {
+        glm::mat4 model;
+        glm::mat3 normal;
+        glm::vec4 color;
+    };
     struct Target {
         GLuint fbo = 0, color = 0, depth = 0;
         int size = 0;
@@ -89,6 +96,8 @@ private:
     void drawLines(const SceneSnapshot& s, const engine::Camera& cam, const glm::mat4& camWorld,
                    const glm::mat4& viewProj);
     void ensureShadowMap(int size);
+    void uploadInstances();
+    void drawInstanced(GpuMesh& mesh, size_t first, size_t count);
 
     Program lit_, depth_, sky_, line_;
     GpuMesh shapes_[4];
@@ -96,6 +105,8 @@ private:
     std::map<std::string, Target> targets_;
     GLuint skyVao_ = 0;
     GLuint lineVao_ = 0, lineVbo_ = 0;
+    GLuint instanceVbo_ = 0;
+    std::vector<Instance> instances_;
     GLuint shadowFbo_ = 0, shadowTex_ = 0;
     int shadowSize_ = 0;
     int shadowMode_ = 0;

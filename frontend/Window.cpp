@@ -545,7 +545,7 @@ void Window::draw() {
     m.scene.textures.setAnisotropy(m.softwareRenderer || level <= 0 ? 1.0f : level == 1 ? 4.0f : 16.0f);
 
     const SceneSnapshot snap = snapshotScenes(scenes);
-    m.scene.renderTargets(snap);
+    m.scene.renderTargets(snap, h);
     const GLuint target = m.mainFbo ? m.mainFbo : m.resolvedFbo;
     glBindFramebuffer(GL_FRAMEBUFFER, target);
     glViewport(0, 0, w, h);
