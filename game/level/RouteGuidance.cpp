@@ -2,8 +2,10 @@
 // the target point, the distance still to drive, the mini-map that follows the bus, and putting a
 // stuck bus back on the route.
 #include <algorithm>
+#include <cmath>
 #include <fmt/format.h>
 
+#include "engine/Log.h"
 #include "engine/Routine.h"
 #include "game/level/Game_Manager.h"
 #include "game/road/PlayerCtr.h"
@@ -20,6 +22,9 @@ void takePose(engine::GameObject* g, const engine::GameObject* from) {
     g->transform.setPosition(from->transform.position());
     g->transform.setRotation(from->transform.rotation());
 }
+
+// Longest segment calibration still cuts: 10,000 parts of 100 units.
+constexpr float kLongestCutSegment = 1.0e6f;
 
 glm::vec3 pointAt(const engine::GameObject* path, int i) {
     const engine::GameObject* p = path ? path->child(i) : nullptr;
@@ -46,7 +51,7 @@ void Game_Manager::BusLineShow(bool /*isStart*/) {
             if (!marker) continue;
             marker->transform.localPosition = glm::vec3(0.0f);
             marker->transform.localEulerAngles = glm::vec3(0.0f);
-            marker->SetActive(true);
+            marker->SetActive(true);  // shown even when the scene keeps its template switched off
         }
     if (engine::GameObject* spots = setup->child(3); spots && wait_people)
         for (int i = 0; i < wait_people->childCount(); ++i) takePose(wait_people->child(i), spots->child(i));
@@ -76,13 +81,20 @@ engine::Routine Game_Manager::Calibration_line() {
         const float d = glm::distance(pa, pb);
         a->name = "KeyPoint";
         s_distance += d;
-        if (d < 200.0f) {
+        // A point absurdly far off (a broken route) is not worth tens of thousands of points:
+        // that segment stays whole.
+        const bool absurd = !std::isfinite(d) || d > kLongestCutSegment;
+        if (absurd)
+            engine::Log::Info("Calibration_line: segment {} of {} is {} units long; left whole", start_Path_Index,
+                              path->name, d);
+        if (d < 200.0f || absurd) {
             co_await engine::Wait(0.001);
             start_Path_Index += 1;
             if (curPath && start_Path_Index == curPath->childCount() - 1) StartCoroutine(Path_Update(), "Path_Update");
             continue;
         }
-        // A long segment is cut into equal parts of 100 to 150 units.
+        // A long segment is cut into equal parts of 100 to 150 units, each new point facing the
+        // segment's end and placed right after the points before it.
         const int parts = static_cast<int>(d) / 100;
         for (int i = 1; i < parts; ++i) {
             engine::GameObject* point = engine::Instantiate(a, path);
@@ -193,8 +205,10 @@ void Game_Manager::ResetCarPosition() {
     engine::GameObject* bus = busNode();
     engine::GameObject* point = curPath ? curPath->child(sIndex) : nullptr;
     if (!bus || !point) return;
+    // Held while it is moved, the bus is put down at rest: it does not carry on at its old speed.
     setBusKinematic(true);
     bus->transform.setPosition(point->transform.position() + glm::vec3(0.0f, 1.0f, 0.0f));
     bus->transform.setRotation(point->transform.rotation());
+    vehicleStop();
     setBusKinematic(false);
 }

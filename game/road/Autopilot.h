@@ -1,0 +1,126 @@
+// The route driver: drives the player bus through its vehicle inputs the way a careful driver
+// would. It follows the driving path (before boarding, the run-up to the pickup bay) in its lane,
+// at the road's speed, slowing for bends, service stops and toll gates; stops for red lights and
+// for the traffic in its way; stops inside the bays, opens the doors, waits for boarding, closes
+// the doors, answers the service stops (refuels, rests or repairs when a gauge is low) and
+// finishes the run at the terminal. It presses the same dashboard and pop-up buttons a player
+// presses. The console's `autopilot on|off` switches it.
+#pragma once
+
+#include <map>
+#include <utility>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/Object.h"
+
+class Game_Manager;
+class Traffic_LightCtr;
+namespace vehicle {
+class VehicleController;
+}
+
+class Autopilot : public engine::Component {
+    ENGINE_COMPONENT(Autopilot)
+public:
+    // The driver of the loaded level, while one is switched on.
+    static inline engine::Handle<Autopilot> Instance;
+
+    // Switches the driver on for the loaded level or off; false (and why) when there is no level
+    // or no player vehicle to drive.
+    static bool Switch(bool on, std::string* why = nullptr);
+    // The console's `autopilot on|off` and the "autopilot" part of `dump`.
+    static void RegisterConsole();
+
+    // ---- what it is doing (read by the console and the tests) ----
+    std::string activity = "starting";
+    float targetKmh = 0.0f;       // the speed it aims for now
+    float progress = 0.0f;        // along the path it follows, units
+    float pathLength = 0.0f;
+    int redLightStops = 0;        // times it stopped for a red light
+    int trafficHolds = 0;         // times it waited for a car in its way
+    int servicesTaken = 0;        // refuels, rests and repairs paid for
+
+    // ---- how it drives ----
+    float cityKmh = 57.0f;        // cap where the road gives no speed
+    float maxKmh = 88.0f;         // never faster, whatever the road allows
+    float lateralAccel = 2.0f;    // m/s^2 through bends
+    float comfortBrake = 2.0f;    // m/s^2 for stops it sees coming
+    float firmBrake = 4.0f;       // m/s^2 it may use for a light that changes
+    float bayBrake = 1.2f;        // m/s^2 into a bay
+    float serviceKmh = 25.0f;     // through a service stop's zone (it freezes the bus)
+    float tollKmh = 35.0f;
+    float gaugeToServe = 60.0f;   // a service stop is taken when its gauge is below this
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void Update() override;
+
+private:
+    // A polyline the bus follows, with the distance along it at each point.
+    struct Track {
+        std::vector<glm::vec3> points;
+        std::vector<float> cumulative;
+        void set(std::vector<glm::vec3> pts);
+        float length() const { return cumulative.empty() ? 0.0f : cumulative.back(); }
+        glm::vec3 at(float s) const;
+        glm::vec3 headingAt(float s) const;
+        // Distance along the track nearest to p, searched around `hint` (the track may cross itself).
+        float locate(const glm::vec3& p, float hint, float window) const;
+        // Where the track enters the box of a trigger volume (its centre line widened by `margin`);
+        // negative when it does not.
+        float entry(const engine::GameObject* zone, float margin) const;
+    };
+    // A red-light check on the track: where its stop line lies and the junction that runs it.
+    struct RedCheck {
+        engine::Handle<engine::GameObject> approach;  // "RedA"
+        engine::Handle<Traffic_LightCtr> lights;
+        bool xRoad = false;
+        float line = 0.0f;  // distance along the track of the stop line
+    };
+    struct Slow {
+        float at = 0.0f;
+        float kmh = 0.0f;
+    };
+    // What the driver has seen of a junction's lamps.
+    struct PhaseWatch {
+        int signal = -1;
+        double since = -1.0;       // when that signal came on (-1: before the driver saw it)
+        double blinkSince = -1.0;  // when the yellows began to blink (-1: not blinking)
+    };
+
+    Game_Manager* level() const;
+    vehicle::VehicleController* vehicle() const;
+    engine::GameObject* bus() const;
+    void plan(int state);
+    void followTrack(vehicle::VehicleController* v, float stopAt, float stopBrake);
+    float speedLimitAt(const glm::vec3& p, const glm::vec3& heading) const;
+    float vertexSpeed(size_t i) const;
+    float bendSpeed(float from, float to) const;
+    float redLightStop(float front, float speed);
+    float trafficStop(float front, float speed, float horizon);
+    void watchPhases();
+    bool answerPopUps(Game_Manager* gm);
+    bool operateDoors(Game_Manager* gm, bool open);
+    bool press(const std::string& name);
+    void hold(vehicle::VehicleController* v);
+
+    Track track_;
+    int trackState_ = -1;       // the level state the track was made for
+    std::vector<RedCheck> redChecks_;
+    std::vector<Slow> slows_;
+    float stopTarget_ = -1.0f;  // where the front of the bus should come to rest (-1: none)
+    float halfLength_ = 5.25f;  // centre to front of the bus
+    float halfWidth_ = 1.25f;
+    std::map<std::pair<const Traffic_LightCtr*, bool>, PhaseWatch> phases_;  // by junction and road
+    float roadKmh_ = 50.0f;
+    double limitCheckedAt_ = -1.0;
+    double lastPress_ = -10.0;
+    double standingSince_ = -1.0;
+    float creep_ = 0.0f;        // extra way into a bay that did not count the bus yet
+    bool stoppedForRed_ = false;
+    bool heldForTraffic_ = false;
+    double popUpSince_ = -1.0;
+};

@@ -1,0 +1,110 @@
+// A route scene loaded in-process as the program would load it after the main menu: a fresh
+// in-memory store and profile, a physics world, videos that complete, a fixed seed; the route's
+// hand-over fields set as choosing its card would; everything torn down after the test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "content/RouteScenes.h"
+#include "engine/DateTime.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/Random.h"
+#include "engine/Scene.h"
+#include "engine/Time.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/store/KeyValueStore.h"
+#include "engine/store/Prefs.h"
+#include "engine/ui/Widgets.h"
+#include "game/data/EventCtrl.h"
+#include "game/data/GameTempDate.h"
+#include "game/level/Game_Manager.h"
+#include "game/platform/MyHelper.h"
+#include "game/road/Autopilot.h"
+#include "game/road/PlayerCtr.h"
+#include "vehicle/VehicleController.h"
+
+namespace worldtest {
+
+constexpr float kDt = 1.0f / 60.0f;
+
+inline void runFrames(int n) {
+    for (int i = 0; i < n; ++i) engine::Engine::Frame(kDt);
+}
+
+class WorldTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Log::SetEcho(false);
+        store = engine::KeyValueStore::InMemory();
+        engine::Prefs::SetStore(store.get());
+        GameTempDate.resetToInitialValues();
+        EventCtrl::Instance().Clear();
+        MyHelper::Configure(AdOutcome::Complete, true);
+        engine::Clock::Set(engine::DateTime::FromCivil(2024, 5, 10, 12, 0, 0));
+        engine::Random::Seed(7);
+        world = std::make_unique<engine::PhysicsWorld>();
+    }
+    void TearDown() override {
+        engine::Engine::Shutdown();
+        engine::SceneManager::clearRegistry();
+        engine::Prefs::SetStore(nullptr);
+        GameTempDate.resetToInitialValues();
+        EventCtrl::Instance().Clear();
+        engine::Clock::ResetToSystem();
+        world.reset();
+    }
+
+    // Loads the route scene of `buildIndex` with its table row, as choosing its card would.
+    Game_Manager* load(int buildIndex) {
+        auto& g = GameTempDate;
+        g.SceneIndex = buildIndex;
+        if (buildIndex <= 14) {
+            g.curUseLvinfo = &g.lvinfo;
+            g.curUseLvIndex = buildIndex - 1;
+        } else if (buildIndex <= 28) {
+            g.curUseLvinfo = &g.guangzhouLvinfo;
+            g.curUseLvIndex = buildIndex - 17;
+        } else {
+            g.curUseLvinfo = &g.shanghaiLvinfo;
+            g.curUseLvIndex = buildIndex - 29;
+        }
+        content::RegisterRouteScenes();
+        engine::SceneManager::LoadScene(buildIndex);
+        runFrames(2);
+        return Game_Manager::Instance.get();
+    }
+
+    static engine::GameObject* find(const std::string& name) {
+        return engine::FindObject(name, [](engine::GameObject* g) { return g->activeInHierarchy(); });
+    }
+    static engine::GameObject* findAny(const std::string& name) { return engine::FindObject(name); }
+    static void click(const std::string& name) {
+        engine::GameObject* g = engine::FindObject(
+            name, [](engine::GameObject* o) { return o->activeInHierarchy() && o->GetComponent<engine::Button>(); });
+        ASSERT_NE(g, nullptr) << name;
+        engine::EventSystem::Click(g);
+    }
+    static engine::GameObject* busObject() {
+        PlayerCtr* p = PlayerCtr::Instance.get();
+        return p && p->car ? p->car.get() : nullptr;
+    }
+    // Runs frames until the condition holds; the game seconds it took, or -1 when time ran out.
+    static double until(const std::function<bool()>& done, double limitSeconds) {
+        const int limit = static_cast<int>(limitSeconds * 60.0);
+        for (int i = 0; i < limit; ++i) {
+            if (done()) return i / 60.0;
+            engine::Engine::Frame(kDt);
+        }
+        return done() ? limitSeconds : -1.0;
+    }
+
+    std::unique_ptr<engine::KeyValueStore> store;
+    std::unique_ptr<engine::PhysicsWorld> world;
+};
+
+}  // namespace worldtest
