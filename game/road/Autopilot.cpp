@@ -29,6 +29,9 @@ namespace {
 
 constexpr float kMs = 1.0f / 3.6f;  // km/h to m/s
 constexpr double kPressGap = 0.35;  // seconds between two presses, as fingers go
+// The bus stops this far short of a stop line: its volumes count a touch, and a bus that stood a
+// hair over the line when the light turned red would be fined.
+constexpr float kLineMargin = 3.0f;
 
 glm::vec2 flat(const glm::vec3& v) { return {v.x, v.z}; }
 
@@ -364,6 +367,7 @@ void Autopilot::watchPhases() {
 // Where the front of the bus must stop for the next red light, or -1 to drive on.
 float Autopilot::redLightStop(float front, float speed) {
     watchPhases();
+    greenIn_ = -1.0f;
     const double now = engine::Time::time;
     for (const RedCheck& c : redChecks_) {
         if (c.line < front - 0.5f) continue;  // already over the line
@@ -372,13 +376,20 @@ float Autopilot::redLightStop(float front, float speed) {
         const Traffic_LightCtr* l = c.lights.get();
         if (!approach || !l) continue;
         const float toLine = c.line - front;
-        const float stopAt = c.line - 1.5f;
+        const float stopAt = c.line - kLineMargin;
         static const bool debug = std::getenv("CITYBUS_AUTOPILOT_DEBUG") != nullptr;
         if (debug && toLine < 60.0f)
             std::fprintf(stderr, "t=%.2f %s line %.1f front %.1f v %.1f active %d x %d z %d yellow %d\n", engine::Time::time,
                          l->gameObject()->name.c_str(), c.line, front, speed, approach->activeSelf() ? 1 : 0,
                          static_cast<int>(l->xSignal()), static_cast<int>(l->zSignal()), l->yellowOn() ? 1 : 0);
-        if (approach->activeSelf()) return stopAt;  // red for this approach
+        if (approach->activeSelf()) {  // red for this approach
+            // Known phase: arrive as it turns green rather than stand at the line.
+            const PhaseWatch& w = phases_[{l, c.xRoad}];
+            const double steady = Traffic_LightCtr::kSteady + Traffic_LightCtr::kBlinks * 2.0 * Traffic_LightCtr::kBlinkHalf;
+            if (w.since >= 0.0) greenIn_ = static_cast<float>(steady - (now - w.since));
+            else greenIn_ = -1.0f;
+            return stopAt;
+        }
         const auto signal = c.xRoad ? l->xSignal() : l->zSignal();
         if (signal != Traffic_LightCtr::Signal::Green) continue;  // dark: the junction is far
         // Green: time until this approach's check goes live again.
@@ -404,27 +415,46 @@ float Autopilot::redLightStop(float front, float speed) {
     return -1.0f;
 }
 
-// Where the front of the bus must stop for a car in its way, now or within `horizon` seconds of
-// its own driving on, or -1.
+// Where the front of the bus must stop for a car in its way, or -1. A car counts when it stands
+// in the bus's way ahead, or when it will cross the bus's way (within `horizon` seconds) while
+// the bus would be there; a car held by its red light is taken to stay where it is.
 float Autopilot::trafficStop(float front, float speed, float horizon) {
     traffic::TrafficController* t = traffic::TrafficController::Instance.get();
     if (!t) return -1.0f;
     float nearest = -1.0f;
     const float reach = speed * speed / (2.0f * comfortBrake) + 35.0f;
+    const float busSpeed = std::max(speed, 4.0f);
     for (const auto& h : t->cars()) {
         traffic::TrafficCar* car = h.get();
         if (!car || !car->gameObject()->activeInHierarchy()) continue;
         const glm::vec3 pos = car->transform().position();
-        if (glm::distance(flat(pos), flat(track_.at(front))) > reach + 120.0f) continue;
-        const glm::vec3 vel = car->transform().forward() * car->speed;
-        for (float dt = 0.0f; dt <= horizon + 1e-3f; dt += 0.5f) {
+        if (glm::distance(flat(pos), flat(track_.at(front))) > reach + 150.0f) continue;
+        const bool held = car->holding == traffic::TrafficCar::Holding::Signal;
+        const glm::vec3 vel = held ? glm::vec3(0.0f) : car->transform().forward() * car->speed;
+        const float clearance = halfWidth_ + car->width / 2.0f + 0.8f;
+        for (float dt = 0.0f; dt <= horizon + 1e-3f; dt += 0.25f) {
             const glm::vec3 p = pos + vel * dt;
             const float s = track_.locate(p, front + reach / 2.0f, reach / 2.0f + 10.0f);
             if (s < front - 1.0f || s > front + reach) continue;
-            const float off = glm::distance(flat(track_.at(s)), flat(p));
-            if (off > halfWidth_ + car->width / 2.0f + 0.8f) continue;
+            if (glm::distance(flat(track_.at(s)), flat(p)) > clearance) continue;
+            if (dt > 0.0f) {
+                // It crosses later: does the bus stand there at that time?
+                const float arrive = std::max(0.0f, s - front) / busSpeed;
+                const float leave = arrive + (2.0f * halfLength_ + car->length + 2.0f) / busSpeed;
+                const float carLeaves = dt + (2.0f * clearance + car->length) / std::max(car->speed, 1.0f);
+                if (carLeaves < arrive - 0.5f || dt > leave + 1.0f) break;
+                // A car far enough off to stop for the bus does so (the traffic brakes for a bus
+                // in its lane): the bus, there first, goes.
+                const float carRoom = car->speed * dt;
+                if (arrive < dt && carRoom > car->speed * car->speed / (2.0f * 3.0f) + 8.0f) break;
+            }
             const float stop = s - car->length / 2.0f - 4.0f;
             if (nearest < 0.0f || stop < nearest) nearest = stop;
+            static const bool debug = std::getenv("CITYBUS_AUTOPILOT_DEBUG") != nullptr;
+            if (debug)
+                std::fprintf(stderr, "t=%.2f traffic car %s at (%.1f,%.1f) v %.1f hold %d lane %d: s %.1f dt %.2f front %.1f\n",
+                             engine::Time::time, car->gameObject()->name.c_str(), pos.x, pos.z, car->speed,
+                             static_cast<int>(car->holding), car->lane, s, dt, front);
             break;
         }
     }
@@ -470,6 +500,9 @@ void Autopilot::followTrack(vehicle::VehicleController* v, float stopAt, float s
     const float red = redLightStop(front, speed);
     if (red >= 0.0f) {
         stop = red;
+        // Roll up to the line in time with the green, at no less than a walking pace.
+        if (greenIn_ > 0.5f && red - front > 5.0f)
+            target = std::min(target, std::max((red - front) / greenIn_, 3.0f));
         if (!stoppedForRed_ && red - front < 40.0f) {
             stoppedForRed_ = true;
             ++redLightStops;
@@ -491,9 +524,9 @@ void Autopilot::followTrack(vehicle::VehicleController* v, float stopAt, float s
         break;
     }
     float traffic = trafficStop(front, speed, crossing ? 1.0f : 6.0f);
-    if (traffic >= 0.0f && !crossing && nextLine && traffic > nextLine->line - 1.5f &&
+    if (traffic >= 0.0f && !crossing && nextLine && traffic > nextLine->line - kLineMargin &&
         traffic < nextLine->line + 30.0f)
-        traffic = nextLine->line - 1.5f;
+        traffic = nextLine->line - kLineMargin;
     if (traffic >= 0.0f && (stop < 0.0f || traffic < stop)) {
         stop = traffic;
         brakeFor = firmBrake;
@@ -510,6 +543,7 @@ void Autopilot::followTrack(vehicle::VehicleController* v, float stopAt, float s
         brakeFor = stopBrake;
         bayStop = true;
     }
+    stoppingFor = stop < 0.0f ? "" : bayStop ? "bay" : stop == traffic ? "traffic" : "red light";
     if (stop >= 0.0f) target = std::min(target, stoppingSpeed(stop - front - 0.2f, brakeFor));
     targetKmh = target / kMs;
 

@@ -42,6 +42,7 @@ public:
     int redLightStops = 0;        // times it stopped for a red light
     int trafficHolds = 0;         // times it waited for a car in its way
     int servicesTaken = 0;        // refuels, rests and repairs paid for
+    std::string stoppingFor;      // what the next stop is for: "red light", "traffic", "bay" or empty
 
     // ---- how it drives ----
     float cityKmh = 57.0f;        // cap where the road gives no speed
@@ -121,6 +122,7 @@ private:
     double standingSince_ = -1.0;
     float creep_ = 0.0f;        // extra way into a bay that did not count the bus yet
     bool stoppedForRed_ = false;
+    float greenIn_ = -1.0f;     // seconds until the red light ahead turns green (-1: unknown)
     bool heldForTraffic_ = false;
     double popUpSince_ = -1.0;
 };

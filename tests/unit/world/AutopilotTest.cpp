@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -111,8 +112,12 @@ TEST_F(AutopilotOnRoute, DrivesTheRequestedRoutesToTheEnd) {
         const bool trace = std::getenv("CITYBUS_WORLD_TRACE") != nullptr;
         int lastCoin = 0, lastState = -1;
         std::string lastActivity;
+        std::map<std::string, double> standing;  // seconds stood still on the road, by reason
         const double game = until(
             [&] {
+                if (Autopilot* a = Autopilot::Instance.get(); a && gm->GameState == 3 && busObject() &&
+                                                                busObject()->GetComponent<vehicle::VehicleController>()->speed < 2.0f)
+                    standing[a->stoppingFor.empty() ? a->activity : a->stoppingFor] += worldtest::kDt;
                 if (trace) {
                     Autopilot* a = Autopilot::Instance.get();
                     const glm::vec3 p = busObject() ? busObject()->transform.position() : glm::vec3(0.0f);
@@ -135,6 +140,8 @@ TEST_F(AutopilotOnRoute, DrivesTheRequestedRoutesToTheEnd) {
         std::printf("%-20s %8.1f %8.1f %7d %5d %5d  %s\n", content::RouteFileName(level).c_str(), game, wall,
                     GameTempDate.kcCoin, a ? a->redLightStops : -1, gm->TpopUp.gauge(2),
                     game < 0 ? (a ? a->activity.c_str() : "?") : "");
+        for (const auto& [why, secs] : standing)
+            if (secs > 1.0) std::printf("    stood %5.1f s: %s\n", secs, why.c_str());
         std::fflush(stdout);
         EXPECT_GE(game, 0.0) << content::RouteFileName(level) << ": " << (a ? a->activity : "");
         EXPECT_GE(GameTempDate.kcCoin, -GameTempDate.fee_deduction[0]) << content::RouteFileName(level);
