@@ -53,7 +53,7 @@ def main():
     attempts = []
     xvfb = shutil.which("xvfb-run")
     if xvfb:
-        attempts.append(("Xvfb", [xvfb, "-a", "-s", "-screen 0 1280x720x24"] + game, {"SDL_VIDEODRIVER": "x11"}))
+        attempts.append(("Xvfb", [xvfb, "-a", "-s", "-screen 0 1280x720x24 -noreset"] + game, {"SDL_VIDEODRIVER": "x11"}))
     attempts.append(("SDL offscreen", game, {"SDL_VIDEODRIVER": "offscreen"}))
 
     reasons = []
