@@ -55,6 +55,7 @@ int ParseOptions(int argc, const char* const* argv, Options& options, std::ostre
     cli.add_flag("--offline", options.offline, "report no network reachability");
     cli.add_option("--config-url", configUrl, "endpoint of the remote configuration (http or https)")
         ->type_name("URL");
+    cli.add_flag("--test-road", options.testRoad, "play every route on the flat test road (for tests)");
     cli.add_option("--ads", ads, "how rewarded videos end")
         ->check(CLI::IsMember({"complete", "unavailable", "fail"}))
         ->type_name("complete|unavailable|fail");

@@ -21,6 +21,7 @@ struct Options {
     std::optional<std::string> configUrl;  // the configuration endpoint, overriding settings.json
     AdOutcome ads = AdOutcome::Complete;
     bool permissionsGranted = true;
+    bool testRoad = false;  // every route on the flat test road instead of its city (for tests)
 };
 
 // Parses the arguments. Returns -1 to go on, or the exit status: 0 after --help, 2 for a bad

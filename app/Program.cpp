@@ -97,7 +97,7 @@ void Program::startGame() {
     openStore();
     physics_ = std::make_unique<engine::PhysicsWorld>();
 
-    content::RegisterAllScenes();
+    content::RegisterAllScenes(options_.testRoad);
     engine::SceneManager::LoadScene(0);
     engine::SceneManager::processPendingLoads();
     RunFrame();

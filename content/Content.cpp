@@ -1,13 +1,38 @@
 // The scene list of the build.
 #include "content/Content.h"
 
+#include "content/RouteScenes.h"
+#include "game/platform/ConsoleExtensions.h"
+#include "game/road/Autopilot.h"
+
 namespace content {
 
-void RegisterAllScenes() {
+namespace {
+
+// What the headless demo does once it reached the main menu: the first Beijing route, driven by
+// the autopilot from the pre-drive panel to the terminal.
+void addDemoDrive() {
+    static const bool added = [] {
+        for (const char* step : {"level 1", "until scene 1 30", "frames 2", "autopilot on", "until state 3 600",
+                                 "until state 6 900", "until active resultPanel 10", "get kcCoin",
+                                 "text totalCoinsText", "click ctnGame", "until scene Scenes/MainUIScene 30",
+                                 "get money"})
+            ConsoleExtensions::AddDemoStep(step);
+        return true;
+    }();
+    (void)added;
+}
+
+}  // namespace
+
+void RegisterAllScenes(bool testRoad) {
     RegisterStartScene();
     RegisterMainMenuScene();
     RegisterLevelStandIns();
     RegisterTestRoutes();
+    if (!testRoad) RegisterRouteScenes();
+    Autopilot::RegisterConsole();
+    addDemoDrive();
 }
 
 }  // namespace content

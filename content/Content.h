@@ -3,8 +3,9 @@
 
 namespace content {
 
-// Registers every scene builder; called at each program start (and in-process restart).
-void RegisterAllScenes();
+// Registers every scene builder; called at each program start (and in-process restart). With
+// `testRoad`, every route build index keeps the flat test road instead of its city.
+void RegisterAllScenes(bool testRoad = false);
 
 // Build index 0: the start scene with the consent view and the loading screen.
 void RegisterStartScene();

@@ -36,7 +36,11 @@ STREET_WIDTH = 14.0      # two lanes a side
 MOTORWAY_WIDTH = 18.0    # two lanes a side and wide shoulders
 JUNCTION_HALF = 7.0      # half the side of a junction box
 RIGHT_TURN_RADIUS = 9.0
-LEFT_TURN_RADIUS = 12.25
+LEFT_TURN_RADIUS = 10.5   # from the inner lane into the inner lane
+LEFT_SHIFT_START = 95.0   # before a left turn the bus moves to the inner lane from this far
+LEFT_SHIFT_END = 35.0     # ... to this far before the junction's centre
+LEFT_RETURN_START = 25.0  # after it, back to the kerb lane from this far
+LEFT_RETURN_END = 80.0    # ... to this far past the centre
 BEND_RADIUS = 220.0      # motorway bends
 START_STRAIGHT = 300.0   # straight road the bus has ahead of it before the pickup bay
 APPROACH_ZONE = 28.0     # "FX_tc_tck_1" this far before the pickup bay
@@ -47,10 +51,11 @@ RUN_UP_MAX = 345.0       # this far (one station set-up to the next)
 STUB_LENGTH = 1300.0     # the access street from a motorway's end to its station
 RING_GAP = 500.0         # the ring expressway runs this far outside the grid
 RING_CORNER = 400.0      # radius of its corners
-MAX_MINUTES = 13.5       # the slowest route may take this long by the estimate
-CANDIDATES = 12          # routes tried for each table row; the quickest is kept
+MAX_MINUTES = 13.0       # the slowest route may take this long by the estimate
+CANDIDATES = 24          # routes tried for each table row; the quickest is kept
 SPEED = {"street": 60.0, "avenue": 80.0, "ring": 100.0, "motorway": 100.0}  # km/h
 RAMP_EVERY = 4           # a ramp to the ring at every fourth boundary street
+SIGNALS_NEAR = 450.0     # junctions this close to a route's path have their signals
 CITY_KINDS = ("street", "avenue")  # roads with blocks, bays and crossings
 
 CITY_OFFSET = {"beijing": 0, "guangzhou": 16, "shanghai": 28}
@@ -563,61 +568,168 @@ class Route:
         self.d2 = d2
 
     def estimate(self):
-        """Seconds a careful driver needs: the roads at nine tenths of their speed, a wait at every
-        signal, a slow-down at every turn, and the stops (boarding, bays, service stops)."""
-        t = 50.0
+        """Seconds a careful driver needs: the roads near their speed; at a signal a short wait
+        on a north-south road and a longer one on an east-west road (its junctions start red when
+        a bus comes near); a slow-down at each turn, and a long wait at a left turn across
+        oncoming traffic; and the stops (boarding, bays, service stops)."""
+        t = 60.0
         last = len(self.steps) - 1
         for k, (e, _) in enumerate(self.steps):
             used = self.d1 if k == 0 else (self.d2 if k == last else e.length)
-            t += used / (SPEED[e.kind] * 0.9 / 3.6)
-        signals = sum(1 for n in self.nodes() if len(self.city.adj.get(n, [])) >= 3)
-        turns = sum(1 for t_ in self.turns if t_[1] in ("left", "right"))
-        return t + signals * 7.0 + turns * 5.0
+            t += used / (SPEED[e.kind] * 0.95 / 3.6)
+        kinds = self.joint_kinds()
+        for k in range(len(self.steps) - 1):
+            ein, fin = self.steps[k]
+            n = self.steps[k + 1][1]
+            if len(self.city.adj.get(n, [])) >= 3:
+                h = heading_into(ein, fin)
+                t += 9.0 if abs(h[0]) > abs(h[1]) else 2.0
+            if kinds[k] == "right":
+                t += 4.0
+            elif kinds[k] == "left":
+                t += 5.0
+                hin = heading_into(ein, fin)
+                for o in self.city.adj.get(n, []):
+                    if o.id != ein.id and turn_kind(hin, heading_out_of(o, n)) == "straight" and o.allowed(o.other(n)):
+                        t += 40.0 if o.kind in ("ring", "motorway") else 20.0
+        return t
 
     def nodes(self):
         return [self.steps[0][0].other(self.steps[0][1])] + [e.other(f) for e, f in self.steps[1:]]
 
-    def build(self):
-        """The driving path (bay to bay) and what lies along it."""
-        pts = []
-        first_edge, first_from = self.steps[0]
-        start_lane = lane_points(first_edge, first_from)
-        h0 = norm(sub(start_lane[-1], start_lane[-2]))
-        self.bay = sub(start_lane[-1], mul(h0, self.d1))
-        self.bay_heading = h0
-        pts.append(self.bay)
-        self.turns = []       # (node, kind, lane point at the node, heading in)
-        self.node_marks = []  # (node, index in pts where it is passed)
+    def joint_kinds(self):
+        kinds = []
         for k in range(len(self.steps) - 1):
             ein, fin = self.steps[k]
             eout, fout = self.steps[k + 1]
-            lin = lane_points(ein, fin)
-            lout = lane_points(eout, fout)
-            if k > 0:
-                pts.extend(lin[1:-1])  # the bends of a motorway
-            hin = norm(sub(lin[-1], lin[-2]))
-            hout = norm(sub(lout[1], lout[0]))
-            kind = turn_kind(hin, hout)
-            node = fout
-            if kind == "straight":
-                joint = mul(add(lin[-1], lout[0]), 0.5)
+            kinds.append(turn_kind(heading_into(ein, fin), heading_out_of(eout, fout)))
+        return kinds
+
+    def lateral(self, k, d, length_, kinds):
+        """How far right of the centre line the bus drives at distance d along step k: the kerb
+        lane, but the inner lane around a left turn, so that it turns from the lane the straight
+        traffic beside it does not use."""
+        off = BUS_LANE
+        if k < len(kinds) and kinds[k] == "left":
+            start = LEFT_SHIFT_START if k > 0 else min(LEFT_SHIFT_START, self.d1 - 12.0)
+            end = min(LEFT_SHIFT_END, start - 25.0)
+            x = length_ - d
+            if x <= end:
+                off = min(off, AI_LANE)
+            elif x < start:
+                off = min(off, AI_LANE + (BUS_LANE - AI_LANE) * smooth((x - end) / (start - end)))
+        if k > 0 and kinds[k - 1] == "left":
+            if d <= LEFT_RETURN_START:
+                off = min(off, AI_LANE)
+            elif d < LEFT_RETURN_END:
+                off = min(off, AI_LANE + (BUS_LANE - AI_LANE) * smooth(
+                    (d - LEFT_RETURN_START) / (LEFT_RETURN_END - LEFT_RETURN_START)))
+        return off
+
+    def edge_samples(self, k, kinds):
+        """(distance, point) along step k in the lane the bus keeps, densely where it changes lane."""
+        e, frm = self.steps[k]
+        pts = e.points_from(frm)
+        cum = cumulative(pts)
+        total = cum[-1]
+        ds = set(cum)
+        windows = []
+        if k < len(kinds) and kinds[k] == "left":
+            windows.append((total - LEFT_SHIFT_START - 5.0, total))
+        if k > 0 and kinds[k - 1] == "left":
+            windows.append((0.0, LEFT_RETURN_END + 5.0))
+        for lo, hi in windows:
+            d = max(0.0, lo)
+            while d < min(total, hi):
+                ds.add(d)
+                d += 4.0
+        out = []
+        for d in sorted(ds):
+            i = 0
+            while i < len(pts) - 2 and cum[i + 1] <= d:
+                i += 1
+            seg = norm(sub(pts[i + 1], pts[i]))
+            r = right_of(seg)
+            if 0 < i and abs(d - cum[i]) < 1e-6:  # at a bend: between its two segments
+                r = right_of(norm(add(seg, norm(sub(pts[i], pts[i - 1])))))
+            t = (d - cum[i]) / max(cum[i + 1] - cum[i], 1e-9)
+            c = add(pts[i], mul(sub(pts[i + 1], pts[i]), t))
+            out.append((d, add(c, mul(r, self.lateral(k, d, total, kinds)))))
+        return out
+
+    def build(self):
+        """The driving path (bay to bay) and what lies along it."""
+        kinds = self.joint_kinds()
+        n = len(self.steps)
+        samples = [self.edge_samples(k, kinds) for k in range(n)]
+        # The arcs at the turning joints, and how far each touching step's samples reach.
+        keep_to = [e.length for e, _ in self.steps]
+        keep_from = [0.0] * n
+        arcs = [None] * (n - 1)
+        for k in range(n - 1):
+            if kinds[k] == "straight":
+                continue
+            ein, fin = self.steps[k]
+            eout, fout = self.steps[k + 1]
+            a_pt = samples[k][-1][1]
+            b_pt = samples[k + 1][0][1]
+            hin = norm(sub(a_pt, samples[k][-2][1]))
+            hout = norm(sub(samples[k + 1][1][1], b_pt))
+            corner = line_intersection(a_pt, hin, b_pt, hout)
+            radius = RIGHT_TURN_RADIUS if kinds[k] == "right" else LEFT_TURN_RADIUS
+            arc = fillet(sub(corner, mul(hin, 40.0)), corner, add(corner, mul(hout, 40.0)), radius)
+            arcs[k] = arc
+            keep_to[k] = ein.length + dot(sub(arc[0], a_pt), hin) - 0.01
+            keep_from[k + 1] = dot(sub(arc[-1], b_pt), hout) + 0.01
+        pts = []
+        self.turns = []       # (node, kind, index in pts of the arc's first point)
+        self.node_marks = []  # (node, index in pts where it is passed)
+        first_edge = self.steps[0][0]
+        bay_d = first_edge.length - self.d1
+        for k in range(n):
+            lo = max(keep_from[k], bay_d if k == 0 else -1.0)
+            hi = min(keep_to[k], self.d2 if k == n - 1 else math.inf)
+            for d, p in samples[k]:
+                if lo < d < hi:
+                    pts.append(p)
+            if k == 0:
+                e, frm = self.steps[0]
+                pts.insert(0, self.point_at(0, bay_d, kinds))
+                h = norm(sub(samples[0][-1][1], samples[0][-2][1]))
+                self.bay, self.bay_heading = pts[0], h
+            if k == n - 1:
+                end = self.point_at(n - 1, self.d2, kinds)
+                e, frm = self.steps[-1]
+                self.end_heading = norm(sub(samples[-1][1][1], samples[-1][0][1]))
+                self.end_bay = end
+                pts.append(end)
+            if k < n - 1:
+                node = self.steps[k + 1][1]
                 self.node_marks.append((node, len(pts)))
-                pts.append(joint)
-            else:
-                corner = line_intersection(lin[-1], hin, lout[0], hout)
-                radius = RIGHT_TURN_RADIUS if kind == "right" else LEFT_TURN_RADIUS
-                arc = fillet(lin[-2], corner, lout[1], radius)
-                self.node_marks.append((node, len(pts)))
-                pts.extend(arc)
-            self.turns.append((node, kind, lin[-1], hin))
-        last_edge, last_from = self.steps[-1]
-        end_lane = lane_points(last_edge, last_from)
-        hz = norm(sub(end_lane[1], end_lane[0]))
-        self.end_bay = add(end_lane[0], mul(hz, self.d2))
-        self.end_heading = hz
-        pts.append(self.end_bay)
+                if arcs[k]:
+                    self.turns.append((node, kinds[k], arcs[k][0]))
+                    pts.extend(arcs[k])
+                else:
+                    self.turns.append((node, kinds[k], None))
         self.path = dedupe(pts)
         return self.path
+
+    def point_at(self, k, d, kinds):
+        e, frm = self.steps[k]
+        pts = e.points_from(frm)
+        cum = cumulative(pts)
+        i = 0
+        while i < len(pts) - 2 and cum[i + 1] <= d:
+            i += 1
+        seg = norm(sub(pts[i + 1], pts[i]))
+        t = (d - cum[i]) / max(cum[i + 1] - cum[i], 1e-9)
+        c = add(pts[i], mul(sub(pts[i + 1], pts[i]), t))
+        return add(c, mul(right_of(seg), self.lateral(k, d, cum[-1], kinds)))
+
+
+def smooth(t):
+    t = max(0.0, min(1.0, t))
+    return t * t * (3.0 - 2.0 * t)
 
 
 def dedupe(pts, tol=0.5):
@@ -707,8 +819,10 @@ def find_route(city, origin, destination, target, rng, attempts=600):
     raise RuntimeError(f"{city.key}: no route {origin} -> {destination} of {target} units")
 
 
-TURN_COST = {"straight": 0.0, "right": 60.0, "left": 110.0}
+TURN_COST = {"straight": 0.0, "right": 60.0, "left": 400.0}  # a left turn waits for the oncoming traffic
 SIGNAL_COST = 110.0
+LEFT_UNOPPOSED = 80.0      # a left turn with no oncoming traffic (the stem of a T, a one-way street)
+LEFT_OPPOSED_FAST = 3000.0  # a left turn across the ring's or a motorway's oncoming traffic
 
 
 def leg(city, n0, came_edge, came_node, goal, used, rng, end=None, final_goal=None):
@@ -744,8 +858,15 @@ def leg(city, n0, came_edge, came_node, goal, used, rng, end=None, final_goal=No
                 continue
             if e.id not in jitter:
                 jitter[e.id] = rng.uniform(0.9, 1.25)
-            # Cost in units of street driving: faster roads count less, signals and turns more.
-            nc = cost + e.length * (SPEED["street"] / SPEED[e.kind]) * jitter[e.id] + TURN_COST[kind]
+            # Cost in units of street driving: faster roads count less, signals and turns more,
+            # and a left turn across oncoming traffic most (the faster that traffic, the more).
+            turn = TURN_COST[kind]
+            if kind == "left":
+                turn = LEFT_UNOPPOSED
+                for o in city.adj.get(n, []):
+                    if o.id != e_in.id and turn_kind(hin, heading_out_of(o, n)) == "straight" and o.allowed(o.other(n)):
+                        turn = LEFT_OPPOSED_FAST if o.kind in ("ring", "motorway") else TURN_COST["left"]
+            nc = cost + e.length * (SPEED["street"] / SPEED[e.kind]) * jitter[e.id] + turn
             if len(city.adj.get(m, [])) >= 3:
                 nc += SIGNAL_COST
             st = (e.id, m)
@@ -1239,12 +1360,13 @@ def compose(city, row, rng_seed):
     cum = cumulative(path)
 
     zones = []
-    # Turn announcements before every turn.
-    for node, kind, lane_pt, hin in route.turns:
+    # Turn announcements before every turn, on the path where the bus will be.
+    for node, kind, arc_start in route.turns:
         if kind not in ("left", "right"):
             continue
-        p = sub(lane_pt, mul(hin, TURN_ZONE))
-        zones.append({"kind": "turnLeft" if kind == "left" else "turnRight", "pos": p3(p), "yaw": r2(yaw_of(hin)),
+        start_d, _ = project_on_path(path, cum, arc_start)
+        p, h = along_path(path, cum, start_d - (TURN_ZONE - 10.0))
+        zones.append({"kind": "turnLeft" if kind == "left" else "turnRight", "pos": p3(p), "yaw": r2(yaw_of(h)),
                       "size": [6.0, 4.0, 6.0]})
     zones.extend(wrong_way_pairs(city))
     zones.extend(tolls(city))
@@ -1252,8 +1374,6 @@ def compose(city, row, rng_seed):
 
     # Keep the service stops clear of junctions, bays and the other zones on the path.
     keep = [0.0, cum[-1]]
-    for node, idx in route.node_marks:
-        keep.append(cum[idx])
     for z in zones:
         d, off = project_on_path(path, cum, (z["pos"][0], z["pos"][2]))
         if off < 12.0:
@@ -1300,6 +1420,12 @@ def compose(city, row, rng_seed):
         spot = add(add(route.end_bay, mul(route.end_heading, -4.5 + 3.0 * k)), mul(r_end, PAVEMENT - BUS_LANE + 1.0))
         people_end.append({"pos": p3(spot), "yaw": r2(yaw_of(route.end_heading))})
 
+    # Signals where the route can see them; the city's far crossings are plain ones.
+    junctions = junctions_of(city)
+    for j in junctions:
+        _, off = project_on_path(path, cum, (j["pos"][0], j["pos"][2]))
+        j["lights"] = off < SIGNALS_NEAR
+
     xs = [p[0] for p in city.nodes.values()]
     zs = [p[1] for p in city.nodes.values()]
     doc = {
@@ -1324,7 +1450,7 @@ def compose(city, row, rng_seed):
         "oneWay": [{"road": e.road, "from": p3(e.points_from(e.other(e.oneway))[0]),
                     "to": p3(e.points_from(e.other(e.oneway))[-1])}
                    for e in city.edges if e.oneway is not None],
-        "junctions": junctions_of(city),
+        "junctions": junctions,
         "lanes": lanes_of(city),
         "zones": zones,
         "scenery": scenery,

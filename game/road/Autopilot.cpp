@@ -8,8 +8,6 @@
 #include <cctype>
 #include <cmath>
 #include <string_view>
-#include <cstdio>
-#include <cstdlib>
 
 #include "engine/Log.h"
 #include "engine/Scene.h"
@@ -32,6 +30,7 @@ constexpr double kPressGap = 0.35;  // seconds between two presses, as fingers g
 // The bus stops this far short of a stop line: its volumes count a touch, and a bus that stood a
 // hair over the line when the light turned red would be fined.
 constexpr float kLineMargin = 3.0f;
+constexpr float kCheckDepth = 3.0f;  // the red-light check beyond the stop line
 
 glm::vec2 flat(const glm::vec3& v) { return {v.x, v.z}; }
 
@@ -47,6 +46,17 @@ template <class T>
 void componentsOf(std::vector<T*>& out) {
     for (engine::Scene* s : engine::SceneManager::LoadedScenes())
         for (auto& root : s->roots()) root->GetComponentsInChildren<T>(out, true);
+}
+
+// Seconds the bus needs to cover `distance` from `speed`, picking up to a turning pace at a gentle
+// acceleration (a bus takes a junction slowly).
+float timeToCover(float distance, float speed) {
+    constexpr float kAccel = 1.2f, kPace = 5.0f;
+    distance = std::max(distance, 0.0f);
+    if (speed >= kPace) return distance / speed;
+    const float rampDistance = (kPace * kPace - speed * speed) / (2.0f * kAccel);
+    if (distance <= rampDistance) return (std::sqrt(speed * speed + 2.0f * kAccel * distance) - speed) / kAccel;
+    return (kPace - speed) / kAccel + (distance - rampDistance) / kPace;
 }
 
 }  // namespace
@@ -283,11 +293,6 @@ void Autopilot::plan(int state) {
             redChecks_.push_back({approach, l, i >= 2, line});
         }
     std::sort(redChecks_.begin(), redChecks_.end(), [](const RedCheck& x, const RedCheck& y) { return x.line < y.line; });
-    if (std::getenv("CITYBUS_AUTOPILOT_DEBUG"))
-        for (const RedCheck& c : redChecks_)
-            std::fprintf(stderr, "red check at %.1f (%s road) of %s\n", c.line, c.xRoad ? "X" : "Z",
-                         c.lights ? c.lights->gameObject()->name.c_str() : "?");
-
     // Places to take slowly: the service stops freeze the bus, the toll gates open for it.
     for (const char* name : {"jiayouzhan", "xiuxiqu", "weixiu"}) {
         std::vector<engine::GameObject*> zones;
@@ -377,12 +382,8 @@ float Autopilot::redLightStop(float front, float speed) {
         if (!approach || !l) continue;
         const float toLine = c.line - front;
         const float stopAt = c.line - kLineMargin;
-        static const bool debug = std::getenv("CITYBUS_AUTOPILOT_DEBUG") != nullptr;
-        if (debug && toLine < 60.0f)
-            std::fprintf(stderr, "t=%.2f %s line %.1f front %.1f v %.1f active %d x %d z %d yellow %d\n", engine::Time::time,
-                         l->gameObject()->name.c_str(), c.line, front, speed, approach->activeSelf() ? 1 : 0,
-                         static_cast<int>(l->xSignal()), static_cast<int>(l->zSignal()), l->yellowOn() ? 1 : 0);
         if (approach->activeSelf()) {  // red for this approach
+            decide(c, "stopping for red", 0.0, 0.0);
             // Known phase: arrive as it turns green rather than stand at the line.
             const PhaseWatch& w = phases_[{l, c.xRoad}];
             const double steady = Traffic_LightCtr::kSteady + Traffic_LightCtr::kBlinks * 2.0 * Traffic_LightCtr::kBlinkHalf;
@@ -404,32 +405,59 @@ float Autopilot::redLightStop(float front, float speed) {
         }
         // Clear means the whole bus past the check just beyond the line before it goes live, at
         // the speed the bends there allow (a turn is taken slowly).
-        const float clearBy = toLine + 3.5f + 2.0f * halfLength_;
-        const float v = std::max(std::min(speed, bendSpeed(front, front + clearBy)), 2.5f);
-        if (clearBy / v < left - 1.0) return -1.0f;  // through on green
+        const float clearBy = toLine + kCheckDepth + 1.5f + 2.0f * halfLength_;
+        const float bend = bendSpeed(front, front + clearBy);
+        const float v = clearBy / std::max(timeToCover(clearBy, std::min(speed, bend)), 0.1f);
+        // Blinking yellow: stop when it still can (the traffic ahead stops for it too).
+        const bool yellow = w.blinkSince >= 0.0;
+        if (!yellow && clearBy / v < left - 2.0) {
+            decide(c, "through on green", left, clearBy / v);
+            return -1.0f;
+        }
+        if (yellow && speed * speed / (2.0f * firmBrake) >= toLine - 1.0f && clearBy / v < left - 0.5) {
+            decide(c, "through on yellow, too close to stop", left, clearBy / v);
+            return -1.0f;
+        }
         // Not through in time: stop if it still can, else go on (it is over the line first).
         const float need = speed * speed / (2.0f * firmBrake);
-        if (need < toLine - 1.0f) return stopAt;
+        if (need < toLine - 1.0f) {
+            decide(c, "stopping, the green ends too soon", left, clearBy / v);
+            return stopAt;
+        }
+        decide(c, "too close to stop, going on", left, clearBy / v);
         return -1.0f;
     }
     return -1.0f;
 }
 
+// Tells the log what it decided about a light, once per change of mind.
+void Autopilot::decide(const RedCheck& c, const char* what, double left, double clearIn) {
+    if (c.line == decidedLine_ && what == decided_) return;
+    decidedLine_ = c.line;
+    decided_ = what;
+    engine::Log::Info("Autopilot: t={:.1f} {} at {:.0f} ({}): {} ({:.1f} s of green, through in {:.1f} s)",
+                      engine::Time::time, c.lights ? c.lights->gameObject()->name : std::string("?"), c.line,
+                      c.xRoad ? "X road" : "Z road", what, left, clearIn);
+}
+
 // Where the front of the bus must stop for a car in its way, or -1. A car counts when it stands
 // in the bus's way ahead, or when it will cross the bus's way (within `horizon` seconds) while
-// the bus would be there; a car held by its red light is taken to stay where it is.
+// the bus is there; a car held by its red light is taken to stay where it is. A car that has
+// stood waiting for the bus in its way for long is waved off (it backs away and leaves).
 float Autopilot::trafficStop(float front, float speed, float horizon) {
     traffic::TrafficController* t = traffic::TrafficController::Instance.get();
     if (!t) return -1.0f;
     float nearest = -1.0f;
     const float reach = speed * speed / (2.0f * comfortBrake) + 35.0f;
-    const float busSpeed = std::max(speed, 4.0f);
+    traffic::TrafficCar* deadlocked = nullptr;
+    const float scan = std::max(reach + 150.0f, horizon * 25.0f);
     for (const auto& h : t->cars()) {
         traffic::TrafficCar* car = h.get();
         if (!car || !car->gameObject()->activeInHierarchy()) continue;
         const glm::vec3 pos = car->transform().position();
-        if (glm::distance(flat(pos), flat(track_.at(front))) > reach + 150.0f) continue;
-        const bool held = car->holding == traffic::TrafficCar::Holding::Signal;
+        if (glm::distance(flat(pos), flat(track_.at(front))) > scan) continue;
+        const bool held = car->holding == traffic::TrafficCar::Holding::Signal ||
+                          car->holding == traffic::TrafficCar::Holding::Bus;
         const glm::vec3 vel = held ? glm::vec3(0.0f) : car->transform().forward() * car->speed;
         const float clearance = halfWidth_ + car->width / 2.0f + 0.8f;
         for (float dt = 0.0f; dt <= horizon + 1e-3f; dt += 0.25f) {
@@ -438,25 +466,29 @@ float Autopilot::trafficStop(float front, float speed, float horizon) {
             if (s < front - 1.0f || s > front + reach) continue;
             if (glm::distance(flat(track_.at(s)), flat(p)) > clearance) continue;
             if (dt > 0.0f) {
-                // It crosses later: does the bus stand there at that time?
-                const float arrive = std::max(0.0f, s - front) / busSpeed;
-                const float leave = arrive + (2.0f * halfLength_ + car->length + 2.0f) / busSpeed;
+                // It crosses later: would the bus be there then? The bus's front reaches the
+                // crossing, and its rear leaves it, by these times.
+                const float arrive = timeToCover(s - front - car->length, speed);
+                const float leave = timeToCover(s - front + 2.0f * halfLength_ + car->length, speed);
                 const float carLeaves = dt + (2.0f * clearance + car->length) / std::max(car->speed, 1.0f);
                 if (carLeaves < arrive - 0.5f || dt > leave + 1.0f) break;
-                // A car far enough off to stop for the bus does so (the traffic brakes for a bus
-                // in its lane): the bus, there first, goes.
-                const float carRoom = car->speed * dt;
-                if (arrive < dt && carRoom > car->speed * car->speed / (2.0f * 3.0f) + 8.0f) break;
             }
+            if (car->holding == traffic::TrafficCar::Holding::Bus && speed < 0.5f) deadlocked = car;
             const float stop = s - car->length / 2.0f - 4.0f;
             if (nearest < 0.0f || stop < nearest) nearest = stop;
-            static const bool debug = std::getenv("CITYBUS_AUTOPILOT_DEBUG") != nullptr;
-            if (debug)
-                std::fprintf(stderr, "t=%.2f traffic car %s at (%.1f,%.1f) v %.1f hold %d lane %d: s %.1f dt %.2f front %.1f\n",
-                             engine::Time::time, car->gameObject()->name.c_str(), pos.x, pos.z, car->speed,
-                             static_cast<int>(car->holding), car->lane, s, dt, front);
             break;
         }
+    }
+    // Both waiting for the other: after a while the car gives way.
+    if (deadlocked) {
+        if (deadlockSince_ < 0.0) deadlockSince_ = engine::Time::time;
+        if (engine::Time::time - deadlockSince_ > 3.0) {
+            engine::Log::Info("Autopilot: a car waiting for the bus in its way gives way");
+            t->Despawn(deadlocked);
+            deadlockSince_ = -1.0;
+        }
+    } else {
+        deadlockSince_ = -1.0;
     }
     return nearest;
 }
@@ -478,7 +510,7 @@ void Autopilot::followTrack(vehicle::VehicleController* v, float stopAt, float s
         roadKmh_ = speedLimitAt(pos, heading);
         limitCheckedAt_ = engine::Time::time;
     }
-    float target = std::min(roadKmh_ * 0.95f, maxKmh) * kMs;
+    float target = std::min(roadKmh_, maxKmh) * kMs;
     // Bends ahead, reached at a comfortable deceleration.
     const float look = speed * speed / (2.0f * comfortBrake) + 40.0f;
     for (size_t i = 1; i + 1 < track_.points.size(); ++i) {
@@ -510,23 +542,27 @@ void Autopilot::followTrack(vehicle::VehicleController* v, float stopAt, float s
     } else {
         stoppedForRed_ = false;
     }
-    // Traffic: yield behind the stop line, never inside the junction, since a bus standing across
-    // the line when its light turns red is fined. Once over the line it only stops for a car
-    // about to be in its way, and otherwise clears the junction.
-    bool crossing = false;
+    // Traffic. A bus standing across a stop line when its light turns red is fined, and one
+    // wholly past the check beyond the line is not: so it yields behind the line, or once over it
+    // drives on until its rear is clear (stopping only for a car right in front) and may then wait
+    // inside the junction for a gap, as a bus turning left waits in the junction for the
+    // oncoming traffic.
+    bool straddling = false;
     const RedCheck* nextLine = nullptr;
     for (const RedCheck& c : redChecks_) {
         if (c.line < front - 0.5f) {
-            if (front - 2.0f * halfLength_ < c.line + 4.0f) crossing = true;
+            if (front - 2.0f * halfLength_ < c.line + kCheckDepth + 1.0f) straddling = true;
             continue;
         }
         nextLine = &c;
         break;
     }
-    float traffic = trafficStop(front, speed, crossing ? 1.0f : 6.0f);
-    if (traffic >= 0.0f && !crossing && nextLine && traffic > nextLine->line - kLineMargin &&
-        traffic < nextLine->line + 30.0f)
-        traffic = nextLine->line - kLineMargin;
+    float traffic = trafficStop(front, speed, straddling ? 0.0f : 9.0f);
+    if (straddling && traffic >= 0.0f && traffic - front > 4.0f) traffic = -1.0f;
+    if (traffic >= 0.0f && !straddling && nextLine) {
+        const float clearAt = nextLine->line + kCheckDepth + 1.5f + 2.0f * halfLength_;
+        if (traffic > nextLine->line - kLineMargin && traffic < clearAt) traffic = nextLine->line - kLineMargin;
+    }
     if (traffic >= 0.0f && (stop < 0.0f || traffic < stop)) {
         stop = traffic;
         brakeFor = firmBrake;
@@ -649,11 +685,16 @@ bool Autopilot::answerPopUps(Game_Manager* gm) {
         engine::GameObject* p = layer && i < layer->childCount() ? layer->child(i) : nullptr;
         return p && p->activeInHierarchy();
     };
-    // Before driving: the pre-drive panel's start button.
-    if (engine::FindObject("ctngame", [](engine::GameObject* o) { return o->activeInHierarchy() && o->GetComponent<engine::Button>(); })) {
-        activity = "starting the drive";
-        press("ctngame");
-        return true;
+    // Before driving: the pre-drive panel's start button (looked up until the drive has begun).
+    if (!driving_) {
+        if (engine::FindObject("ctngame", [](engine::GameObject* o) {
+                return o->activeInHierarchy() && o->GetComponent<engine::Button>();
+            })) {
+            activity = "starting the drive";
+            press("ctngame");
+            return true;
+        }
+        driving_ = true;
     }
     if (open(3)) {  // the result panel: the run is over
         activity = "run finished";
@@ -673,8 +714,8 @@ bool Autopilot::answerPopUps(Game_Manager* gm) {
             } else {
                 press("giveUp");
             }
-        } else if (engine::FindObject("pop1giveup", [](engine::GameObject* o) { return o->activeInHierarchy(); })) {
-            press("pop1giveup");
+        } else {
+            press("pop1giveup");  // a stop asked about from its sign: not now
         }
         return true;
     }

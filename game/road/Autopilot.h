@@ -17,7 +17,7 @@
 #include "engine/Object.h"
 
 class Game_Manager;
-class Traffic_LightCtr;
+#include "game/road/Traffic_LightCtr.h"
 namespace vehicle {
 class VehicleController;
 }
@@ -46,8 +46,8 @@ public:
 
     // ---- how it drives ----
     float cityKmh = 57.0f;        // cap where the road gives no speed
-    float maxKmh = 88.0f;         // never faster, whatever the road allows
-    float lateralAccel = 2.0f;    // m/s^2 through bends
+    float maxKmh = 90.0f;         // never faster, whatever the road allows
+    float lateralAccel = 2.4f;    // m/s^2 through bends
     float comfortBrake = 2.0f;    // m/s^2 for stops it sees coming
     float firmBrake = 4.0f;       // m/s^2 it may use for a light that changes
     float bayBrake = 1.2f;        // m/s^2 into a bay
@@ -103,6 +103,7 @@ private:
     float redLightStop(float front, float speed);
     float trafficStop(float front, float speed, float horizon);
     void watchPhases();
+    void decide(const RedCheck& c, const char* what, double left, double clearIn);
     bool answerPopUps(Game_Manager* gm);
     bool operateDoors(Game_Manager* gm, bool open);
     bool press(const std::string& name);
@@ -122,7 +123,11 @@ private:
     double standingSince_ = -1.0;
     float creep_ = 0.0f;        // extra way into a bay that did not count the bus yet
     bool stoppedForRed_ = false;
+    bool driving_ = false;      // the drive has been started (the pre-drive panel is behind it)
     float greenIn_ = -1.0f;     // seconds until the red light ahead turns green (-1: unknown)
     bool heldForTraffic_ = false;
     double popUpSince_ = -1.0;
+    double deadlockSince_ = -1.0;
+    float decidedLine_ = -1.0f;  // the last decision about a light, for the log
+    const char* decided_ = nullptr;  // a car in the way has been waiting for the bus since
 };

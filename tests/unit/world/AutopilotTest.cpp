@@ -16,6 +16,7 @@
 #include "WorldTestSupport.h"
 #include "content/RouteFile.h"
 #include "game/road/Traffic_LightCtr.h"
+#include "traffic/TrafficController.h"
 
 namespace {
 
@@ -110,6 +111,7 @@ TEST_F(AutopilotOnRoute, DrivesTheRequestedRoutesToTheEnd) {
         ASSERT_NE(gm, nullptr) << level;
         // With CITYBUS_WORLD_TRACE set, every fine, state and activity change is told as it happens.
         const bool trace = std::getenv("CITYBUS_WORLD_TRACE") != nullptr;
+        engine::Log::SetEcho(trace);
         int lastCoin = 0, lastState = -1;
         std::string lastActivity;
         std::map<std::string, double> standing;  // seconds stood still on the road, by reason
@@ -121,12 +123,22 @@ TEST_F(AutopilotOnRoute, DrivesTheRequestedRoutesToTheEnd) {
                 if (trace) {
                     Autopilot* a = Autopilot::Instance.get();
                     const glm::vec3 p = busObject() ? busObject()->transform.position() : glm::vec3(0.0f);
-                    const std::string act = a ? a->activity : "";
+                    const std::string act = a ? a->activity + (a->stoppingFor.empty() ? "" : " [" + a->stoppingFor + "]") : "";
                     if (GameTempDate.kcCoin != lastCoin || gm->GameState != lastState || act != lastActivity) {
                         std::printf("  t=%7.1f state %d coins %5d at (%.1f, %.1f) s=%.0f v=%.0f %s | %s\n", engine::Time::time,
                                     gm->GameState, GameTempDate.kcCoin, p.x, p.z, a ? a->progress : 0.0f,
                                     busObject()->GetComponent<vehicle::VehicleController>()->speed, act.c_str(),
                                     gm->TpopUp.centerHint ? gm->TpopUp.centerHint->text.c_str() : "");
+                        if (std::getenv("CITYBUS_WORLD_CARS"))
+                            if (traffic::TrafficController* tc = traffic::TrafficController::Instance.get())
+                                for (const auto& h : tc->cars())
+                                    if (traffic::TrafficCar* car = h.get(); car && car->gameObject()->activeInHierarchy()) {
+                                        const glm::vec3 cp = car->transform().position();
+                                        if (glm::distance(cp, p) < 25.0f)
+                                            std::printf("      car at (%.1f, %.1f) v %.1f holding %d heading %.0f\n", cp.x, cp.z,
+                                                        car->speed, static_cast<int>(car->holding),
+                                                        car->transform().eulerAngles().y);
+                                    }
                         lastCoin = GameTempDate.kcCoin;
                         lastState = gm->GameState;
                         lastActivity = act;
@@ -134,7 +146,7 @@ TEST_F(AutopilotOnRoute, DrivesTheRequestedRoutesToTheEnd) {
                 }
                 return gm->GameState >= 6;
             },
-            15.0 * 60.0);
+            std::getenv("CITYBUS_WORLD_LIMIT") ? std::atof(std::getenv("CITYBUS_WORLD_LIMIT")) : 15.0 * 60.0);
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         Autopilot* a = Autopilot::Instance.get();
         std::printf("%-20s %8.1f %8.1f %7d %5d %5d  %s\n", content::RouteFileName(level).c_str(), game, wall,

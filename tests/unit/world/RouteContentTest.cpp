@@ -306,11 +306,18 @@ TEST(ShippedRoutes, PathStaysClearOfEveryBuilding) {
         }
         for (const content::RouteScenery& sc : r.scenery) {
             if (sc.kind == "water" || sc.kind == "changcheng") continue;
+            // A part's box turns with its object (and with its own yaw).
+            auto turn = [](glm::vec2 v, float yawDeg) {
+                const float r = glm::radians(yawDeg);
+                return glm::vec2(v.x * std::cos(r) + v.y * std::sin(r), -v.x * std::sin(r) + v.y * std::cos(r));
+            };
             for (const content::RoutePart& part : sc.parts) {
-                const glm::vec2 c = flat(sc.pose.position) + flat(part.position);
+                const glm::vec2 c = flat(sc.pose.position) + turn(flat(part.position), sc.pose.yaw);
+                const float yaw = sc.pose.yaw + part.yaw;
                 const glm::vec2 half = glm::vec2(part.size.x, part.size.z) * 0.5f + glm::vec2(4.0f);
                 for (const glm::vec2& p : samples) {
-                    const bool inside = std::abs(p.x - c.x) < half.x && std::abs(p.y - c.y) < half.y;
+                    const glm::vec2 local = turn(p - c, -yaw);
+                    const bool inside = std::abs(local.x) < half.x && std::abs(local.y) < half.y;
                     if (inside) {
                         ADD_FAILURE() << r.fileName << ": the path runs through " << sc.name << " at " << p.x << ", " << p.y;
                         break;

@@ -87,8 +87,11 @@ TEST_F(RouteScene, BuildsWhatTheLevelLooksUpFromTheFile) {
     // wrong-way pairs, the toll barriers, the three service stops, the crossings, the wall.
     std::vector<Traffic_LightCtr*> lights;
     root->GetComponentsInChildren<Traffic_LightCtr>(lights, true);
-    EXPECT_EQ(lights.size(), r.junctions.size());
-    EXPECT_EQ(countNamed(root, "RedA"), 4 * static_cast<int>(r.junctions.size()));
+    size_t signalled = 0;
+    for (const content::RouteJunction& j : r.junctions) signalled += j.lights ? 1 : 0;
+    EXPECT_EQ(lights.size(), signalled);
+    EXPECT_GE(signalled, 5u);
+    EXPECT_EQ(countNamed(root, "RedA"), 4 * static_cast<int>(signalled));
     EXPECT_EQ(countNamed(root, "F_zuo"), r.count(content::RouteZone::Kind::TurnLeft));
     EXPECT_EQ(countNamed(root, "F_you"), r.count(content::RouteZone::Kind::TurnRight));
     EXPECT_EQ(countNamed(root, "F_nixing"), r.count(content::RouteZone::Kind::WrongWay));
