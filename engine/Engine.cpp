@@ -30,9 +30,11 @@ template <class F>
 void forEachLive(F&& call) {
     auto& list = internal::components();
     const size_t n = list.size();  // components made during the pass wait for the next frame
+    // Entries are only erased between frames, so the list's own lifetime records stay valid while
+    // a hook runs (no reference count moved per component and hook).
     for (size_t i = 0; i < n && i < list.size(); ++i) {
-        const auto e = list[i];
-        if (!e.life->alive) continue;
+        const internal::ComponentEntry& e = list[i];
+        if (!e.ticks || !e.life->alive) continue;
         Component* c = e.component;
         if (!c->life.started || !c->isActiveAndEnabled()) continue;
         call(c);
@@ -53,10 +55,10 @@ void Engine::Frame(float dt) {
         auto& list = internal::components();
         const size_t n = list.size();
         for (size_t i = 0; i < n && i < list.size(); ++i) {
-            const auto e = list[i];
-            if (!e.life->alive || e.component->life.started || !e.component->isActiveAndEnabled()) continue;
-            e.component->life.started = true;
-            e.component->Start();
+            Component* c = list[i].component;
+            if (!list[i].ticks || !list[i].life->alive || c->life.started || !c->isActiveAndEnabled()) continue;
+            c->life.started = true;
+            c->Start();
         }
     }
 

@@ -11,6 +11,7 @@ namespace engine::internal {
 struct ComponentEntry {
     Component* component;
     std::shared_ptr<Lifetime> life;
+    bool ticks = true;  // has frame hooks (see Component::hasFrameHooks)
 };
 
 // Every component in creation order; the frame loop walks it.

@@ -48,19 +48,54 @@ glm::vec3 quatToEuler(const glm::quat& q) {
 Transform* Transform::parent() const {
     return owner_ && owner_->parent() ? &owner_->parent()->transform : nullptr;
 }
-glm::quat Transform::localRotation() const { return eulerToQuat(localEulerAngles); }
+namespace {
+uint64_t nextTransformVersion() {
+    static uint64_t counter = 0;
+    return ++counter;
+}
+}  // namespace
+
+void Transform::refreshLocal() const {
+    Cache& c = cache_;
+    if (c.localVersion != 0 && c.position == localPosition && c.euler == localEulerAngles && c.scale == localScale) return;
+    if (c.localVersion == 0 || c.euler != localEulerAngles) c.rotation = eulerToQuat(localEulerAngles);
+    c.position = localPosition;
+    c.euler = localEulerAngles;
+    c.scale = localScale;
+    glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition);
+    m *= glm::mat4_cast(c.rotation);
+    c.local = glm::scale(m, localScale);
+    c.localVersion = nextTransformVersion();
+}
+
+const glm::mat4& Transform::world() const {
+    refreshLocal();
+    Cache& c = cache_;
+    const Transform* p = parent();
+    const glm::mat4* parentWorld = p ? &p->world() : nullptr;
+    const uint64_t parentVersion = p ? p->cache_.worldVersion : 0;
+    if (c.worldVersion != 0 && c.worldLocalVersion == c.localVersion && c.worldParent == p &&
+        c.worldParentVersion == parentVersion)
+        return c.world;
+    c.world = parentWorld ? *parentWorld * c.local : c.local;
+    c.worldParent = p;
+    c.worldParentVersion = parentVersion;
+    c.worldLocalVersion = c.localVersion;
+    c.worldVersion = nextTransformVersion();
+    return c.world;
+}
+
+glm::quat Transform::localRotation() const {
+    refreshLocal();
+    return cache_.rotation;
+}
 void Transform::setLocalRotation(const glm::quat& q) { localEulerAngles = quatToEuler(q); }
 
 glm::mat4 Transform::localMatrix() const {
-    glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition);
-    m *= glm::mat4_cast(localRotation());
-    return glm::scale(m, localScale);
+    refreshLocal();
+    return cache_.local;
 }
-glm::mat4 Transform::localToWorld() const {
-    glm::mat4 m = localMatrix();
-    for (Transform* p = parent(); p; p = p->parent()) m = p->localMatrix() * m;
-    return m;
-}
+glm::mat4 Transform::localToWorld() const { return world(); }
 glm::vec3 Transform::position() const { return glm::vec3(localToWorld()[3]); }
 void Transform::setPosition(const glm::vec3& world) {
     if (Transform* p = parent())
@@ -110,16 +145,28 @@ Scene* GameObject::scene() const {
     return g->scene_;
 }
 
+namespace {
+// Moves on whenever an object's own flag or its parent changes: every cached answer of
+// activeInHierarchy() is then worked out again on its next call.
+uint64_t& hierarchyEpoch() {
+    static uint64_t epoch = 1;
+    return epoch;
+}
+}  // namespace
+
 bool GameObject::activeInHierarchy() const {
-    for (const GameObject* g = this; g; g = g->parent_)
-        if (!g->activeSelf_) return false;
-    return true;
+    const uint64_t epoch = hierarchyEpoch();
+    if (activeEpoch_ == epoch) return activeCached_;
+    activeCached_ = activeSelf_ && (!parent_ || parent_->activeInHierarchy());
+    activeEpoch_ = epoch;
+    return activeCached_;
 }
 
 void GameObject::SetActive(bool on) {
     if (activeSelf_ == on) return;
     const bool before = activeInHierarchy();
     activeSelf_ = on;
+    ++hierarchyEpoch();
     if (before != activeInHierarchy()) refreshActiveState();
 }
 
@@ -147,11 +194,13 @@ std::unique_ptr<GameObject> GameObject::detachChild(GameObject* c) {
     auto owned = std::move(*it);
     children_.erase(it);
     owned->parent_ = nullptr;
+    ++hierarchyEpoch();
     return owned;
 }
 
 void GameObject::adoptChild(std::unique_ptr<GameObject> c, int index) {
     c->parent_ = this;
+    ++hierarchyEpoch();
     c->scene_ = nullptr;
     if (index < 0 || index > childCount())
         children_.push_back(std::move(c));
@@ -229,7 +278,7 @@ void GameObject::attach(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->bindTo(this);
     components_.push_back(std::move(c));
-    internal::components().push_back({raw, raw->lifetime()});
+    internal::components().push_back({raw, raw->lifetime(), raw->hasFrameHooks()});
     internal::refreshComponent(raw);
 }
 

@@ -1,6 +1,8 @@
 // Scene objects, their transforms and the components that give them behaviour.
 #pragma once
 
+#include <cstdint>
+
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <memory>
@@ -35,6 +37,11 @@ public:
     glm::mat4 localMatrix() const;
     glm::mat4 localToWorld() const;
     glm::mat4 worldToLocal() const { return glm::inverse(localToWorld()); }
+    // Changes whenever the world matrix does (it is worked out on the call); never 0.
+    uint64_t worldVersion() const {
+        world();
+        return cache_.worldVersion;
+    }
 
     glm::vec3 position() const;
     void setPosition(const glm::vec3& world);
@@ -56,6 +63,22 @@ public:
 private:
     friend class GameObject;
     GameObject* owner_ = nullptr;
+
+    // The fields are public and written anywhere, so the matrices are cached against the values
+    // they were made from: a transform that did not change costs a comparison, not sines and
+    // matrix products. Versions come from one counter, so a stale parent can never match.
+    struct Cache {
+        glm::vec3 position{0.0f}, euler{0.0f}, scale{1.0f};
+        glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+        glm::mat4 local{1.0f};
+        uint64_t localVersion = 0;  // 0: nothing cached yet
+        glm::mat4 world{1.0f};
+        const Transform* worldParent = nullptr;
+        uint64_t worldParentVersion = 0, worldLocalVersion = 0, worldVersion = 0;
+    };
+    mutable Cache cache_;
+    void refreshLocal() const;
+    const glm::mat4& world() const;
 };
 
 glm::quat eulerToQuat(const glm::vec3& degrees);
@@ -161,6 +184,9 @@ private:
     friend class Scene;
     bool activeSelf_ = true;
     GameObject* parent_ = nullptr;
+    // activeInHierarchy() as last worked out, valid while no object changed its flag or parent.
+    mutable uint64_t activeEpoch_ = 0;
+    mutable bool activeCached_ = true;
     Scene* scene_ = nullptr;  // set on roots only
     std::vector<std::unique_ptr<GameObject>> children_;
     std::vector<std::unique_ptr<Component>> components_;
@@ -204,6 +230,8 @@ public:
     // and is left out of the clone.
     virtual std::unique_ptr<Component> cloneComponent() const { return nullptr; }
     virtual const char* typeName() const { return "Component"; }
+    // Whether the frame loop calls Start, FixedUpdate, Update, LateUpdate and OnGUI on it.
+    virtual bool hasFrameHooks() const { return true; }
 
     // Routines owned by this component (see Routine.h). Starting runs the routine up to its first
     // wait at once; a routine ends with its owner's destruction or deactivation.
@@ -226,12 +254,25 @@ private:
     bool enabled_ = true;
 };
 
-#define ENGINE_COMPONENT(Type)                                                                     \
+#define ENGINE_COMPONENT_COMMON(Type)                                                              \
 public:                                                                                            \
     std::unique_ptr<::engine::Component> cloneComponent() const override {                        \
         return std::make_unique<Type>(*this);                                                      \
     }                                                                                              \
-    const char* typeName() const override { return #Type; }                                        \
+    const char* typeName() const override { return #Type; }
+
+#define ENGINE_COMPONENT(Type)                                                                     \
+    ENGINE_COMPONENT_COMMON(Type)                                                                  \
+    bool hasFrameHooks() const override { return true; }                                           \
+                                                                                                   \
+private:
+
+// A component that is data only (renderers, colliders, interface graphics): it overrides none of
+// Start, FixedUpdate, Update, LateUpdate and OnGUI, and the frame loop passes it by. A class
+// derived from it with ENGINE_COMPONENT gets its hooks called again.
+#define ENGINE_DATA_COMPONENT(Type)                                                                \
+    ENGINE_COMPONENT_COMMON(Type)                                                                  \
+    bool hasFrameHooks() const override { return false; }                                          \
                                                                                                    \
 private:
 

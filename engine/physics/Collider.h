@@ -62,7 +62,7 @@ public:
 };
 
 class BoxCollider : public Collider {
-    ENGINE_COMPONENT(BoxCollider)
+    ENGINE_DATA_COMPONENT(BoxCollider)
 public:
     glm::vec3 size{1.0f};
 
@@ -77,7 +77,7 @@ private:
 // The engine's unit shapes (box, cylinder, sphere, plane) become the matching primitive. A
 // concave mesh suits static scenery only; on a moving body it is used as its convex hull.
 class MeshCollider : public Collider {
-    ENGINE_COMPONENT(MeshCollider)
+    ENGINE_DATA_COMPONENT(MeshCollider)
 public:
     MeshPtr mesh;
     bool convex = false;

@@ -113,6 +113,11 @@ struct ColliderEntry {
     Pose pose;  // world pose (own volume) or pose relative to the owner body
     bool hasPose = false;
     int category = 0;
+    // The pose as last worked out from the transforms, and the versions of the transforms it
+    // came from: an unmoved collider is not worked out again.
+    Pose computed;
+    uint64_t computedStamp = 0, computedOwnerStamp = 0;
+    glm::vec3 computedCenter{0.0f};
 };
 
 struct BodyEntry {
@@ -398,7 +403,16 @@ struct PhysicsWorld::Impl {
                 teardown(e);
                 resolve(c, e);
             }
-            const Pose pose = colliderPose(c, e->owner);
+            const uint64_t stamp = c->gameObject()->transform.worldVersion();
+            const uint64_t ownerStamp = e->owner ? e->owner->rb->gameObject()->transform.worldVersion() : 0;
+            if (e->computedStamp == 0 || stamp != e->computedStamp || ownerStamp != e->computedOwnerStamp ||
+                c->center != e->computedCenter) {
+                e->computed = colliderPose(c, e->owner);
+                e->computedStamp = stamp;
+                e->computedOwnerStamp = ownerStamp;
+                e->computedCenter = c->center;
+            }
+            const Pose pose = e->computed;
             if (!e->shape || c->shapeChanged() || !sameScale(pose.scale, e->builtScale)) {
                 if (e->owner) {
                     takeOutOfWorld(e->owner);

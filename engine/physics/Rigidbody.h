@@ -16,7 +16,7 @@ class btRigidBody;
 namespace engine {
 
 class Rigidbody : public Component {
-    ENGINE_COMPONENT(Rigidbody)
+    ENGINE_DATA_COMPONENT(Rigidbody)
 public:
     Rigidbody() = default;
     Rigidbody(const Rigidbody& o);

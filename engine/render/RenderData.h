@@ -35,7 +35,7 @@ MeshPtr SharedShape(MeshShape shape);
 
 // Draws its mesh at the object's transform (a unit shape scaled by the transform).
 class MeshRenderer : public Component {
-    ENGINE_COMPONENT(MeshRenderer)
+    ENGINE_DATA_COMPONENT(MeshRenderer)
 public:
     MeshPtr mesh;
     std::vector<MaterialPtr> materials;  // shared by default; Instance() makes them the renderer's own
@@ -44,7 +44,7 @@ public:
 };
 
 class Camera : public Component {
-    ENGINE_COMPONENT(Camera)
+    ENGINE_DATA_COMPONENT(Camera)
 public:
     float fieldOfView = 60.0f;
     float nearClipPlane = 0.3f;
@@ -60,7 +60,7 @@ public:
 };
 
 class Light : public Component {
-    ENGINE_COMPONENT(Light)
+    ENGINE_DATA_COMPONENT(Light)
 public:
     glm::vec3 color{1, 0.97f, 0.9f};
     float intensity = 1.0f;
@@ -68,7 +68,7 @@ public:
 };
 
 class LineRenderer : public Component {
-    ENGINE_COMPONENT(LineRenderer)
+    ENGINE_DATA_COMPONENT(LineRenderer)
 public:
     std::vector<glm::vec3> positions;
     float width = 1.0f;
@@ -83,7 +83,7 @@ public:
 
 // Shown on a render target: an interface image fed by a camera (the mini-map).
 class RawImage : public Component {
-    ENGINE_COMPONENT(RawImage)
+    ENGINE_DATA_COMPONENT(RawImage)
 public:
     std::string texture;
     glm::vec4 color{1, 1, 1, 1};

@@ -14,7 +14,7 @@ namespace engine {
 // Marks the root of an interface tree drawn over the 3D view. Rectangles below it are in screen
 // units of a 1280 x 720 reference screen, scaled to the window.
 class Canvas : public Component {
-    ENGINE_COMPONENT(Canvas)
+    ENGINE_DATA_COMPONENT(Canvas)
 public:
     int sortingOrder = 0;
     static constexpr float kReferenceWidth = 1280.0f;
@@ -30,14 +30,14 @@ public:
 };
 
 class Image : public Graphic {
-    ENGINE_COMPONENT(Image)
+    ENGINE_DATA_COMPONENT(Image)
 public:
     std::string sprite;       // sprite id; empty draws a plain rectangle in `color`
     float fillAmount = 1.0f;  // 0..1, horizontal fill (gauges)
 };
 
 class Text : public Graphic {
-    ENGINE_COMPONENT(Text)
+    ENGINE_DATA_COMPONENT(Text)
 public:
     Text() { color = {0.1f, 0.1f, 0.1f, 1.0f}; raycastTarget = false; }
     std::string text;
@@ -131,7 +131,7 @@ public:
 
 // A widget that is interactable only while its group is (a disabled panel disables its buttons).
 class CanvasGroup : public Component {
-    ENGINE_COMPONENT(CanvasGroup)
+    ENGINE_DATA_COMPONENT(CanvasGroup)
 public:
     float alpha = 1.0f;
     bool interactable = true;
