@@ -77,10 +77,7 @@ GameObject* volume(GameObject* parent, const std::string& name, glm::vec3 pos, g
 }
 
 GameObject* figure(GameObject* parent, const std::string& name, glm::vec4 colour, const char* state) {
-    GameObject* g = parent->CreateChild(name);
-    shape(at(g, "body", {0.0f, 0.9f, 0.0f}), engine::MeshShape::Cylinder, {0.5f, 1.8f, 0.5f}, colour, "passenger");
-    g->AddComponent<engine::Animator>()->Play(state);
-    return g;
+    return BuildPassengerFigure(parent, name, colour, state);
 }
 
 void buildRoad(GameObject* root) {
@@ -322,88 +319,17 @@ void defaultRow(int buildIndex) {
     }
 }
 
-// The driver's place for the in-cab view: the eye point on the left behind the windscreen, and the
-// steering wheel and dashboard in front of it, drawn only in the in-cab view (layer 10); the body
-// shell and its glass are drawn only in the other views (layer 8), so the driver sees the road.
-void addCab(GameObject* shell, PlayerCtr* ctr, vehicle::VehicleController* v, glm::vec3 size) {
-    constexpr int kCabLayer = 10;
-    constexpr int kOutsideLayer = 8;
-    for (auto& body : ctr->carbodymr)
-        if (body) body->gameObject()->layer = kOutsideLayer;
-    if (GameObject* glass = shell->FindDeep("windscreen")) glass->layer = kOutsideLayer;
-    const glm::vec3 eyes{-size.x / 2.0f + 0.65f, 2.2f, size.z / 2.0f - 1.0f};
-    GameObject* cab = at(shell, "CabPoint", eyes);
-    v->cabPoint = cab;
-    GameObject* wheel = at(shell, "SteeringWheel", eyes + glm::vec3(0.0f, -0.3f, 0.6f), {-60.0f, 0.0f, 0.0f});
-    GameObject* rim = at(wheel, "rim", glm::vec3(0.0f), {90.0f, 0.0f, 0.0f});
-    shape(rim, engine::MeshShape::Cylinder, {0.45f, 0.04f, 0.45f}, {0.12f, 0.12f, 0.12f, 1.0f}, "steering_wheel");
-    wheel->layer = rim->layer = kCabLayer;
-    v->steeringWheel = wheel;
-    GameObject* dash = at(shell, "CabDashboard", {0.0f, 1.75f, size.z / 2.0f - 0.3f});
-    shape(dash, engine::MeshShape::Box, {size.x - 0.2f, 0.5f, 0.5f}, {0.2f, 0.2f, 0.22f, 1.0f}, "dashboard");
-    dash->layer = kCabLayer;
-}
-
 // What the showroom model lacks for the road: the driving parts, the vehicle package's controller
 // with a rigid body, four wheels and the "carBody" box, and the trigger handler of the road. The
-// controller and the handler stay off until the bus starts driving (PlayerCtr.CarActive).
-void dressForDriving(GameObject* bus, PlayerCtr* ctr) {
-    glm::vec3 size{2.5f, 3.0f, 10.5f};
-    if (!ctr->carbodymr.empty() && ctr->carbodymr[0]) {
-        const glm::vec3 lower = ctr->carbodymr[0]->transform().localScale;
-        size = {lower.x, lower.y / 0.55f + 0.5f, lower.z};
-    }
-    AddDrivingParts(bus, ctr, size.z, 1.0f);
-    if (bus->GetComponent<vehicle::VehicleController>()) return;
-
-    engine::Rigidbody* body = bus->GetComponent<engine::Rigidbody>();
-    if (!body) body = bus->AddComponent<engine::Rigidbody>();
-    body->canSleep = false;
-    // The body's box rides on the springs, clear of the road, on the node named "carBody" that
-    // the toll barriers know; a showroom box reaching down to the road is put out of use.
-    GameObject* shell = ctr->carBody ? ctr->carBody.get() : bus;
-    if (shell != bus)
-        if (auto* showroomBox = bus->GetComponent<engine::BoxCollider>()) showroomBox->setEnabled(false);
-    if (!shell->GetComponent<engine::BoxCollider>()) {
-        constexpr float kClearance = 0.4f;
-        auto* box = shell->AddComponent<engine::BoxCollider>();
-        box->size = {size.x, size.y - kClearance, size.z};
-        box->center = {0.0f, kClearance + (size.y - kClearance) / 2.0f, 0.0f};
-    }
-
-    auto* v = bus->AddComponent<vehicle::VehicleController>();
-    v->setEnabled(false);
-    vehicle::BusModel model;
-    model.length = size.z;
-    model.width = size.x;
-    model.height = size.y;
-    model.mass = 1000.0f * size.z;  // a tonne a metre: a 5 m minivan to a 13 m coach
-    model.wheelRadius = 0.5f;
-    vehicle::ApplyModel(*v, model);
-    // The model stands on its origin: each spring hangs a wheel radius above the road.
-    const float axle = size.z * 0.33f;
-    const char* names[4] = {"FL", "FR", "RL", "RR"};
-    for (int w = 0; w < 4; ++w) {
-        vehicle::Wheel wheel;
-        wheel.name = names[w];
-        wheel.visual = shell->FindDeep(fmt::format("wheel_{}", w));
-        wheel.radius = model.wheelRadius;
-        wheel.suspensionDistance = model.suspensionDistance;
-        const float x = (w % 2 == 0 ? -1.0f : 1.0f) * (size.x / 2.0f);
-        const float z = (w < 2 ? 1.0f : -1.0f) * axle;
-        wheel.connection = {x, model.wheelRadius + model.suspensionDistance, z};
-        wheel.steered = w < 2;
-        wheel.driven = wheel.handbrake = w >= 2;
-        v->wheels.push_back(wheel);
-    }
-    addCab(shell, ctr, v, size);
-    if (!bus->GetComponent<BusCheck>()) bus->AddComponent<BusCheck>()->setEnabled(false);
-}
+// controller and the handler stay off until the bus starts driving (PlayerCtr.CarActive). Each
+// model knows its own seats, size and handling.
+void dressForDriving(GameObject* bus, PlayerCtr* ctr) { DressBusForDriving(bus, ctr); }
 
 }  // namespace
 
 void AddDrivingParts(GameObject* bus, PlayerCtr* ctr, float length, float floorHeight) {
     if (!bus || !ctr) return;
+    if (AddBusInterior(bus, ctr)) return;  // one of the bus models: its own seats and parts
     // Two rows of seats along the aisle, three spots each.
     GameObject* seats = at(bus, "Seats", glm::vec3(0.0f));
     for (int g = 0; g < 2; ++g) {

@@ -2,6 +2,8 @@
 // that read them, and plain shapes so that the driver sees what each one is.
 #include "content/RoadPieces.h"
 
+#include "content/BusModels.h"
+
 #include <fmt/format.h>
 
 #include <array>
@@ -259,11 +261,7 @@ GameObject* BuildStopZone(GameObject* parent, RoadPose pose, float roadWidth) {
 
 GameObject* BuildWaitingPassenger(GameObject* waitPeople, int index, glm::vec4 coat) {
     if (!waitPeople) return nullptr;
-    GameObject* g = waitPeople->CreateChild(fmt::format("wait_people_{}", index));
-    shape(g, "body", engine::MeshShape::Cylinder, {0.0f, 0.75f, 0.0f}, {0.5f, 1.5f, 0.4f}, coat, "passenger");
-    shape(g, "head", engine::MeshShape::Sphere, {0.0f, 1.68f, 0.0f}, glm::vec3(0.3f), {0.95f, 0.8f, 0.65f, 1.0f},
-          "passenger_skin");
-    g->AddComponent<engine::Animator>()->Play("Idle");
+    GameObject* g = BuildPassengerFigure(waitPeople, fmt::format("wait_people_{}", index), coat, "Idle");
     PeopleAniCtr::InstallWalkerHooks();
     return g;
 }

@@ -410,7 +410,7 @@ float Autopilot::redLightStop(float front, float speed) {
         const float v = clearBy / std::max(timeToCover(clearBy, std::min(speed, bend)), 0.1f);
         // Blinking yellow: stop when it still can (the traffic ahead stops for it too).
         const bool yellow = w.blinkSince >= 0.0;
-        if (!yellow && clearBy / v < left - 2.0) {
+        if (!yellow && clearBy / v < left - 1.2) {
             decide(c, "through on green", left, clearBy / v);
             return -1.0f;
         }
@@ -419,10 +419,16 @@ float Autopilot::redLightStop(float front, float speed) {
             return -1.0f;
         }
         // Not through in time: stop if it still can, else go on (it is over the line first).
+        // A bus standing at the line (held by the car ahead) can always stay; one that cannot
+        // stop short of the usual place stops as close to the line as it can.
         const float need = speed * speed / (2.0f * firmBrake);
-        if (need < toLine - 1.0f) {
+        if (need + 0.5f < stopAt - front || speed < 1.0f) {
             decide(c, "stopping, the green ends too soon", left, clearBy / v);
             return stopAt;
+        }
+        if (need < toLine - 1.0f) {
+            decide(c, "stopping hard, the green ends too soon", left, clearBy / v);
+            return c.line - 1.0f;
         }
         decide(c, "too close to stop, going on", left, clearBy / v);
         return -1.0f;
@@ -532,6 +538,8 @@ void Autopilot::followTrack(vehicle::VehicleController* v, float stopAt, float s
     const float red = redLightStop(front, speed);
     if (red >= 0.0f) {
         stop = red;
+        // Gently when there is room, else as firmly as it decided it could.
+        if (speed * speed / (2.0f * comfortBrake) > red - front - 0.5f) brakeFor = firmBrake;
         // Roll up to the line in time with the green, at no less than a walking pace.
         if (greenIn_ > 0.5f && red - front > 5.0f)
             target = std::min(target, std::max((red - front) / greenIn_, 3.0f));
@@ -625,10 +633,15 @@ void Autopilot::followTrack(vehicle::VehicleController* v, float stopAt, float s
     } else if (needed > 0.8f * brakeFor) {
         brake = std::clamp(needed / 4.5f + std::max(0.0f, -0.15f * error), 0.05f, 1.0f);
     } else if (error > 0.0f) {
-        throttle = std::clamp(0.3f + 0.4f * error, 0.0f, 1.0f);
+        // Cruising: what the drag at this speed takes is learnt as it goes, so that the bus holds
+        // the speed it aims for instead of settling below it.
+        if (error < 3.0f) cruise_ = std::clamp(cruise_ + 0.08f * error * engine::Time::deltaTime, 0.0f, 0.7f);
+        throttle = std::clamp(0.3f + cruise_ + 0.4f * error, 0.0f, 1.0f);
     } else if (error > -0.7f) {
-        throttle = std::clamp(0.2f + 0.4f * error, 0.0f, 0.2f);
+        cruise_ = std::max(0.0f, cruise_ + 0.08f * error * engine::Time::deltaTime);
+        throttle = std::clamp(0.2f + cruise_ + 0.4f * error, 0.0f, 0.2f + cruise_);
     } else {
+        cruise_ = std::max(0.0f, cruise_ - 0.2f * engine::Time::deltaTime);
         brake = std::clamp(-0.22f * error, 0.05f, 1.0f);
     }
     if (brake > 0.0f && speed < 1.0f) {

@@ -45,9 +45,9 @@ public:
     std::string stoppingFor;      // what the next stop is for: "red light", "traffic", "bay" or empty
 
     // ---- how it drives ----
-    float cityKmh = 57.0f;        // cap where the road gives no speed
-    float maxKmh = 90.0f;         // never faster, whatever the road allows
-    float lateralAccel = 2.4f;    // m/s^2 through bends
+    float cityKmh = 60.0f;        // where the road gives no speed
+    float maxKmh = 100.0f;        // never faster, whatever the road allows
+    float lateralAccel = 3.0f;    // m/s^2 through bends
     float comfortBrake = 2.0f;    // m/s^2 for stops it sees coming
     float firmBrake = 4.0f;       // m/s^2 it may use for a light that changes
     float bayBrake = 1.2f;        // m/s^2 into a bay
@@ -123,6 +123,7 @@ private:
     double standingSince_ = -1.0;
     float creep_ = 0.0f;        // extra way into a bay that did not count the bus yet
     bool stoppedForRed_ = false;
+    float cruise_ = 0.0f;       // throttle learnt for holding the speed against the drag
     bool driving_ = false;      // the drive has been started (the pre-drive panel is behind it)
     float greenIn_ = -1.0f;     // seconds until the red light ahead turns green (-1: unknown)
     bool heldForTraffic_ = false;
