@@ -33,7 +33,7 @@ enum class Style { Minibus, Van, CityBus, Coach };
 
 // One model's figures. Lengths in metres along the bus, +z ahead, +x to the right (the doors'
 // side); the bus stands on its origin under the middle of its length.
-struct Spec {
+struct ModelSheet {
     Style style;
     float length, width, height;
     float wheelRadius;
@@ -47,7 +47,7 @@ struct Spec {
 // Light buses and minibuses up to about 8 m, city buses to 12.5 m and a 13.7 m coach. The pull
 // and the brakes keep about the same share of the weight across the range, so every model
 // accelerates and stops like a bus; the small ones are a little livelier and faster.
-constexpr Spec kSpecs[kBusCount] = {
+constexpr ModelSheet kSheets[kBusCount] = {
     {Style::Minibus, 7.5f, 2.3f, 2.95f, 0.42f, 1.15f, 1.75f, 0.70f, 5600, 105, 11000, 95000, 120, false, false},
     {Style::Van, 6.0f, 2.05f, 2.6f, 0.38f, 0.95f, 1.25f, 0.60f, 3600, 110, 7600, 70000, 80, false, false},
     {Style::Van, 6.8f, 2.1f, 2.7f, 0.40f, 1.0f, 1.45f, 0.62f, 4300, 110, 9000, 80000, 90, false, false},
@@ -83,7 +83,7 @@ const glm::vec4 kSkin{0.95f, 0.8f, 0.65f, 1.0f};
 const glm::vec4 kTrousers{0.2f, 0.22f, 0.3f, 1.0f};
 const glm::vec4 kBag{0.45f, 0.3f, 0.18f, 1.0f};
 
-const Spec& specOf(int bus) { return kSpecs[bus >= 0 && bus < kBusCount ? bus : 0]; }
+const ModelSheet& sheetOf(int bus) { return kSheets[bus >= 0 && bus < kBusCount ? bus : 0]; }
 
 GameObject* node(GameObject* parent, const std::string& name, glm::vec3 pos, glm::vec3 euler = glm::vec3(0.0f)) {
     GameObject* g = parent->CreateChild(name);
@@ -109,16 +109,16 @@ engine::MaterialPtr lamp(const std::string& name, glm::vec4 colour) {
     return m;
 }
 
-float frontAxle(const Spec& s) { return s.length / 2.0f - s.frontOverhang; }
-float rearAxle(const Spec& s) { return -s.length / 2.0f + s.rearOverhang; }
-float frontDoorZ(const Spec& s) { return s.style == Style::Van ? s.length / 2.0f - 1.9f : s.length / 2.0f - 0.95f; }
-float middleDoorZ(const Spec& s) { return s.middleDoor ? (s.style == Style::Coach ? 0.2f : -0.4f) : -1e9f; }
-float beltLine(const Spec& s) { return s.style == Style::Coach ? s.floor + 0.75f : s.floor + 0.55f + (s.style == Style::CityBus ? 0.45f : 0.42f); }
+float frontAxle(const ModelSheet& s) { return s.length / 2.0f - s.frontOverhang; }
+float rearAxle(const ModelSheet& s) { return -s.length / 2.0f + s.rearOverhang; }
+float frontDoorZ(const ModelSheet& s) { return s.style == Style::Van ? s.length / 2.0f - 1.9f : s.length / 2.0f - 0.95f; }
+float middleDoorZ(const ModelSheet& s) { return s.middleDoor ? (s.style == Style::Coach ? 0.2f : -0.4f) : -1e9f; }
+float beltLine(const ModelSheet& s) { return s.style == Style::Coach ? s.floor + 0.75f : s.floor + 0.55f + (s.style == Style::CityBus ? 0.45f : 0.42f); }
 
 // ---- the shell -------------------------------------------------------------------------------
 
 struct Shell {
-    const Spec& s;
+    const ModelSheet& s;
     PlayerCtr* ctr;
     GameObject* body;
     engine::MaterialPtr paint, trim;  // shared by the painted panels; the renderers take copies
@@ -139,7 +139,7 @@ struct Shell {
 };
 
 void buildPanels(Shell& sh) {
-    const Spec& s = sh.s;
+    const ModelSheet& s = sh.s;
     const float belt = beltLine(s);
     const float roofH = s.style == Style::Coach ? 0.32f : 0.25f;
     const float top = s.height - roofH;
@@ -198,7 +198,7 @@ void buildPanels(Shell& sh) {
 }
 
 void buildWheels(Shell& sh) {
-    const Spec& s = sh.s;
+    const ModelSheet& s = sh.s;
     const float x = s.width / 2 - 0.15f;
     for (int w = 0; w < 4; ++w) {
         // The hub the vehicle package turns and spins; the tyre lies across it.
@@ -223,7 +223,7 @@ void buildWheels(Shell& sh) {
 // The plates front and back with the bus's identification text, and the company's logo and name
 // on both sides.
 void buildIdentity(Shell& sh) {
-    const Spec& s = sh.s;
+    const ModelSheet& s = sh.s;
     const float plateY = kClearance + 0.3f;
     for (int i = 0; i < 2; ++i) {
         const float end = (i == 0 ? 1.0f : -1.0f) * (s.length / 2 + 0.12f);
@@ -270,7 +270,7 @@ BusPartMotion* moving(GameObject* part, engine::Animator* source, glm::vec3 open
 // A passenger door on the right side at `z`, `wide` metres: two leaves that fold out on a city bus
 // or a coach, one leaf that slides back on the smaller buses.
 GameObject* buildDoor(Shell& sh, const std::string& name, float z, float wide, engine::Animator* source) {
-    const Spec& s = sh.s;
+    const ModelSheet& s = sh.s;
     const float top = s.height - (s.style == Style::Coach ? 0.35f : 0.3f);
     const float bottom = kClearance + 0.05f;
     const float x = s.width / 2 + 0.02f;
@@ -296,7 +296,7 @@ GameObject* buildDoor(Shell& sh, const std::string& name, float z, float wide, e
 // The four dashboard toggles: 0 the wipers, 1 the roof hatch, 2 the front door, 3 the middle door
 // (or, on a bus with one door, the rear door of a minibus and the luggage hold of the coach).
 void buildToggles(GameObject* bus, Shell& sh, PlayerCtr* ctr) {
-    const Spec& s = sh.s;
+    const ModelSheet& s = sh.s;
     GameObject* anis = node(bus, "car_anis", glm::vec3(0.0f));
     std::vector<engine::Animator*> a;
     for (int i = 0; i < 4; ++i) {
@@ -341,7 +341,7 @@ void buildToggles(GameObject* bus, Shell& sh, PlayerCtr* ctr) {
 
 // The co-driver's seat behind the front door and the co-driver: its parent node walks it out of
 // the door ("copilotout") and back in ("copilotin"); buses 3 and 4 have someone sitting there.
-void buildCoDriver(GameObject* root, const Spec& s, PlayerCtr* ctr, int bus) {
+void buildCoDriver(GameObject* root, const ModelSheet& s, PlayerCtr* ctr, int bus) {
     const glm::vec3 seat{s.width / 2 - 0.45f, s.floor, frontDoorZ(s) - 1.0f};
     GameObject* walk = node(root, "copilotWalk", seat);
     auto* doorWalk = walk->AddComponent<engine::Animator>();
@@ -444,7 +444,7 @@ GameObject* BuildPassengerFigure(GameObject* parent, const std::string& name, gl
 // ---- the models -------------------------------------------------------------------------------
 
 vehicle::BusModel BusHandling(int bus) {
-    const Spec& s = specOf(bus);
+    const ModelSheet& s = sheetOf(bus);
     vehicle::BusModel m;
     m.name = fmt::format("Cars_{}", bus >= 0 && bus < kBusCount ? bus : 0);
     m.mass = s.mass;
@@ -475,7 +475,7 @@ int BusModelIndex(const GameObject* bus) {
 
 GameObject* BuildBusModel(int bus, GameObject* parent) {
     if (bus < 0 || bus >= kBusCount || !parent) return nullptr;
-    const Spec& s = kSpecs[bus];
+    const ModelSheet& s = kSheets[bus];
     const std::string bodyName = PlayerCtr::BodyMaterialName(bus);
     const glm::vec4 own = BusPalette::OwnColors()[static_cast<size_t>(bus)];
     // Skin k of bus b is the picture "skin_" + (k + 13 b), the same the garage grid shows; skin 0
@@ -520,7 +520,7 @@ bool AddBusInterior(GameObject* bus, PlayerCtr* ctr) {
     const int index = BusModelIndex(bus);
     if (index < 0 || !ctr) return false;
     if (ctr->Seats) return true;
-    const Spec& s = kSpecs[index];
+    const ModelSheet& s = kSheets[index];
     const float W = s.width;
 
     GameObject* inside = node(bus, "interior", glm::vec3(0.0f));

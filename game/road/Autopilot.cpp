@@ -244,7 +244,7 @@ void Autopilot::plan(int state) {
         std::vector<engine::Collider*> own;
         car->GetComponentsInChildren<engine::Collider>(own);
         const glm::mat4 toBus = car->transform.worldToLocal();
-        float front = 0.0f, side = 0.0f;
+        float front = 0.0f, rear = 0.0f, side = 0.0f;
         for (engine::Collider* c : own) {
             glm::vec3 size(1.0f);
             if (auto* box = dynamic_cast<engine::BoxCollider*>(c)) size = box->size;
@@ -252,11 +252,15 @@ void Autopilot::plan(int state) {
             for (int corner = 0; corner < 8; ++corner) {
                 const glm::vec3 k((corner & 1) ? 0.5f : -0.5f, (corner & 2) ? 0.5f : -0.5f, (corner & 4) ? 0.5f : -0.5f);
                 const glm::vec3 p = glm::vec3(m * glm::vec4(c->center + k * size, 1.0f));
-                front = std::max(front, std::abs(p.z));
+                front = std::max(front, p.z);
+                rear = std::max(rear, -p.z);
                 side = std::max(side, std::abs(p.x));
             }
         }
-        if (front > 1.0f) halfLength_ = front;
+        if (front > 1.0f && rear > 1.0f) {
+            halfLength_ = front;
+            length_ = front + rear;
+        }
         if (side > 0.5f) halfWidth_ = side;
     }
 
@@ -285,10 +289,12 @@ void Autopilot::plan(int state) {
         for (size_t i = 0; i < l->stopChecks.size(); ++i) {
             engine::GameObject* approach = l->stopChecks[i].get();
             if (!approach || approach->childCount() == 0) continue;
-            const float line = track_.entry(approach->child(0), 0.0f);
+            // Where any part of the bus meets the check, not only its middle: a bus turning at
+            // the junction sweeps across more than its centre line does.
+            const float line = track_.entry(approach->child(0), halfWidth_);
             if (line < 0.0f) continue;
             // Met the way the check faces: its approach comes first.
-            const float a = track_.entry(approach, 0.0f);
+            const float a = track_.entry(approach, halfWidth_);
             if (a < 0.0f || a > line) continue;
             redChecks_.push_back({approach, l, i >= 2, line});
         }
@@ -329,7 +335,7 @@ float Autopilot::bendSpeed(float from, float to) const {
     float v = 1e3f;
     for (size_t i = 1; i + 1 < track_.points.size(); ++i) {
         const float s = track_.cumulative[i];
-        if (s < from - 2.0f * halfLength_ || s > to) continue;
+        if (s < from - length_ || s > to) continue;
         v = std::min(v, vertexSpeed(i));
     }
     return v;
@@ -375,7 +381,7 @@ float Autopilot::redLightStop(float front, float speed) {
     greenIn_ = -1.0f;
     const double now = engine::Time::time;
     for (const RedCheck& c : redChecks_) {
-        if (c.line < front - 0.5f) continue;  // already over the line
+        if (c.line < front - 0.1f) continue;  // already over the line
         if (c.line > front + 220.0f) break;
         engine::GameObject* approach = c.approach.get();
         const Traffic_LightCtr* l = c.lights.get();
@@ -405,12 +411,15 @@ float Autopilot::redLightStop(float front, float speed) {
         }
         // Clear means the whole bus past the check just beyond the line before it goes live, at
         // the speed the bends there allow (a turn is taken slowly).
-        const float clearBy = toLine + kCheckDepth + 1.5f + 2.0f * halfLength_;
+        const float clearBy = toLine + kCheckDepth + 1.5f + length_;
         const float bend = bendSpeed(front, front + clearBy);
         const float v = clearBy / std::max(timeToCover(clearBy, std::min(speed, bend)), 0.1f);
         // Blinking yellow: stop when it still can (the traffic ahead stops for it too).
         const bool yellow = w.blinkSince >= 0.0;
-        if (!yellow && clearBy / v < left - 1.2) {
+        // Setting off from the line itself wants more time in hand: a car turning across can still
+        // hold it up halfway, on the check.
+        const double margin = speed < 2.0f && toLine < kLineMargin + 1.0f && toLine > 0.3f ? 4.0 : 1.2;
+        if (!yellow && clearBy / v < left - margin) {
             decide(c, "through on green", left, clearBy / v);
             return -1.0f;
         }
@@ -475,7 +484,7 @@ float Autopilot::trafficStop(float front, float speed, float horizon) {
                 // It crosses later: would the bus be there then? The bus's front reaches the
                 // crossing, and its rear leaves it, by these times.
                 const float arrive = timeToCover(s - front - car->length, speed);
-                const float leave = timeToCover(s - front + 2.0f * halfLength_ + car->length, speed);
+                const float leave = timeToCover(s - front + length_ + car->length, speed);
                 const float carLeaves = dt + (2.0f * clearance + car->length) / std::max(car->speed, 1.0f);
                 if (carLeaves < arrive - 0.5f || dt > leave + 1.0f) break;
             }
@@ -528,7 +537,7 @@ void Autopilot::followTrack(vehicle::VehicleController* v, float stopAt, float s
     }
     for (const Slow& slow : slows_) {
         const float dist = slow.at - front;
-        if (dist < -2.0f * halfLength_ || dist > look + 60.0f) continue;
+        if (dist < -length_ || dist > look + 60.0f) continue;
         const float vs = slow.kmh * kMs;
         target = std::min(target, dist <= 0.0f ? vs : std::sqrt(vs * vs + 2.0f * comfortBrake * dist));
     }
@@ -558,8 +567,8 @@ void Autopilot::followTrack(vehicle::VehicleController* v, float stopAt, float s
     bool straddling = false;
     const RedCheck* nextLine = nullptr;
     for (const RedCheck& c : redChecks_) {
-        if (c.line < front - 0.5f) {
-            if (front - 2.0f * halfLength_ < c.line + kCheckDepth + 1.0f) straddling = true;
+        if (c.line < front - 0.1f) {
+            if (front - length_ < c.line + kCheckDepth + 1.0f) straddling = true;
             continue;
         }
         nextLine = &c;
@@ -568,8 +577,16 @@ void Autopilot::followTrack(vehicle::VehicleController* v, float stopAt, float s
     float traffic = trafficStop(front, speed, straddling ? 0.0f : 9.0f);
     if (straddling && traffic >= 0.0f && traffic - front > 4.0f) traffic = -1.0f;
     if (traffic >= 0.0f && !straddling && nextLine) {
-        const float clearAt = nextLine->line + kCheckDepth + 1.5f + 2.0f * halfLength_;
+        const float clearAt = nextLine->line + kCheckDepth + 1.5f + length_;
         if (traffic > nextLine->line - kLineMargin && traffic < clearAt) traffic = nextLine->line - kLineMargin;
+    }
+    // Standing at a signalled line, it sets off across only when the way stays clear for as long
+    // as crossing takes: a car turning across it halfway would leave it standing on the check.
+    if (traffic < 0.0f && red < 0.0f && !straddling && nextLine && speed < 2.0f &&
+        nextLine->line - front < kLineMargin + 1.0f && nextLine->line - front > -0.5f) {
+        const float clearAt = nextLine->line + kCheckDepth + 1.5f + length_;
+        const float ahead = trafficStop(front, speed, 15.0f);
+        if (ahead >= 0.0f && ahead < clearAt + 5.0f) traffic = nextLine->line - kLineMargin;
     }
     if (traffic >= 0.0f && (stop < 0.0f || traffic < stop)) {
         stop = traffic;
@@ -594,7 +611,7 @@ void Autopilot::followTrack(vehicle::VehicleController* v, float stopAt, float s
     // At the bay and not yet counted in: edge on a little at a time.
     if (bayStop && stop - front < 1.0f && speed < 0.3f) {
         if (standingSince_ < 0.0) standingSince_ = engine::Time::time;
-        if (engine::Time::time - standingSince_ > 2.0 && creep_ < 2.0f * halfLength_ + 3.0f) {
+        if (engine::Time::time - standingSince_ > 2.0 && creep_ < length_ + 3.0f) {
             creep_ += 1.5f;
             standingSince_ = engine::Time::time;
         }
@@ -768,7 +785,7 @@ void Autopilot::RegisterConsole() {
         ConsoleExtensions::SetDumpSection("autopilot", []() -> nlohmann::json {
             Autopilot* a = Instance.get();
             if (!a) return nullptr;
-            return {{"activity", a->activity}, {"targetKmh", a->targetKmh},     {"progress", a->progress},
+            return {{"activity", a->activity}, {"stoppingFor", a->stoppingFor}, {"targetKmh", a->targetKmh}, {"progress", a->progress},
                     {"pathLength", a->pathLength}, {"redLightStops", a->redLightStops},
                     {"trafficHolds", a->trafficHolds}, {"servicesTaken", a->servicesTaken}};
         });

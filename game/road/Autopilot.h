@@ -114,7 +114,8 @@ private:
     std::vector<RedCheck> redChecks_;
     std::vector<Slow> slows_;
     float stopTarget_ = -1.0f;  // where the front of the bus should come to rest (-1: none)
-    float halfLength_ = 5.25f;  // centre to front of the bus
+    float halfLength_ = 5.25f;  // from the bus's origin to its front
+    float length_ = 10.5f;      // front to rear
     float halfWidth_ = 1.25f;
     std::map<std::pair<const Traffic_LightCtr*, bool>, PhaseWatch> phases_;  // by junction and road
     float roadKmh_ = 50.0f;

@@ -4,6 +4,8 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/Log.h"
+#include "engine/Time.h"
 #include "engine/anim/Animator.h"
 #include "engine/render/RenderData.h"
 #include "game/data/GameTempDate.h"
@@ -107,6 +109,8 @@ void BusCheck::enteredByFirstWord(engine::GameObject* zone, std::string_view wor
         }
         if (pair && redFbody.get() == pair) {
             isRedLight = true;
+            engine::Log::Info("BusCheck: t={:.1f} red light run at {} ({})", engine::Time::time, pair->name,
+                              pair->parent() ? pair->parent()->name : std::string("-"));
             StartCoroutine(CloseFpsCheck(), "CloseFpsCheck");
             if (gm) gm->ShowPop_UpHint(kHintRedLight);
             announce(gm, kRedLightFine);

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The autopilot drives every route of the three cities, headless, through the console.
 
-    world_routes.py --citybus PATH [--jobs N] [--levels 1,2,17] [--limit SECONDS]
+    world_routes.py --citybus PATH [--jobs N] [--levels 1,2,17] [--limit SECONDS] [--seed N]
 
 Each route is its own citybus process on a fresh data folder: agree to the consent, choose the
 route with `level N`, switch the autopilot on and wait for the run to end (GameState 6, then the
@@ -50,13 +50,13 @@ def script(level, limit):
     ])
 
 
-def drive(citybus, level, limit):
+def drive(citybus, level, limit, seed):
     """Runs one route; returns a dict with the outcome."""
     data = tempfile.mkdtemp(prefix=f"citybus-world-{level}-")
     started = time.monotonic()
     try:
         proc = subprocess.run(
-            [citybus, "--headless", "--script", "-", "--data-dir", data, "--offline", "--seed", str(level)],
+            [citybus, "--headless", "--script", "-", "--data-dir", data, "--offline", "--seed", str(seed + level)],
             input=script(level, limit), capture_output=True, text=True, timeout=limit + 600)
         wall = time.monotonic() - started
         replies = []
@@ -105,6 +105,7 @@ def main():
     ap.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
     ap.add_argument("--levels", help="comma-separated level numbers (default: all 38 routes)")
     ap.add_argument("--limit", type=float, default=15 * 60, help="game seconds a route may take")
+    ap.add_argument("--seed", type=int, default=0, help="route N runs with seed N plus this (default 0)")
     args = ap.parse_args()
     if args.levels:
         levels = [int(x) for x in args.levels.split(",") if x.strip()]
@@ -113,7 +114,7 @@ def main():
 
     started = time.monotonic()
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
-        results = list(pool.map(lambda lv: drive(args.citybus, lv, args.limit), levels))
+        results = list(pool.map(lambda lv: drive(args.citybus, lv, args.limit, args.seed), levels))
     total = time.monotonic() - started
 
     print(f"{'level':>5}  {'route':<13} {'game s':>7} {'game min':>8} {'wall s':>7} {'fines':>6}  verdict")
