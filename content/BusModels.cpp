@@ -46,23 +46,24 @@ struct ModelSheet {
 
 // Light buses and minibuses up to about 8 m, city buses to 12.5 m and a 13.7 m coach. The pull
 // and the brakes keep about the same share of the weight across the range, so every model
-// accelerates and stops like a bus; the small ones are a little livelier and faster.
+// accelerates and stops like a bus; the small ones are a little livelier and faster. The engines
+// are on the strong side, so that a bus gets up to motorway speed within a stretch of motorway.
 constexpr ModelSheet kSheets[kBusCount] = {
-    {Style::Minibus, 7.5f, 2.3f, 2.95f, 0.42f, 1.15f, 1.75f, 0.70f, 5600, 105, 11000, 95000, 120, false, false},
-    {Style::Van, 6.0f, 2.05f, 2.6f, 0.38f, 0.95f, 1.25f, 0.60f, 3600, 110, 7600, 70000, 80, false, false},
-    {Style::Van, 6.8f, 2.1f, 2.7f, 0.40f, 1.0f, 1.45f, 0.62f, 4300, 110, 9000, 80000, 90, false, false},
-    {Style::Minibus, 7.6f, 2.3f, 2.9f, 0.43f, 1.2f, 1.75f, 0.72f, 6000, 100, 12000, 100000, 130, false, true},
-    {Style::Minibus, 8.5f, 2.4f, 3.0f, 0.45f, 1.4f, 2.0f, 0.78f, 7500, 100, 15000, 120000, 150, false, true},
-    {Style::CityBus, 9.6f, 2.45f, 3.1f, 0.47f, 2.0f, 2.3f, 0.40f, 9000, 90, 17500, 135000, 170, true, false},
-    {Style::CityBus, 10.5f, 2.5f, 3.15f, 0.48f, 2.2f, 2.6f, 0.40f, 10500, 90, 20000, 155000, 190, true, false},
-    {Style::CityBus, 11.0f, 2.5f, 3.2f, 0.5f, 2.4f, 2.8f, 0.42f, 11000, 90, 21000, 160000, 200, true, false},
-    {Style::CityBus, 11.5f, 2.5f, 3.15f, 0.5f, 2.5f, 2.9f, 0.40f, 11500, 95, 22000, 170000, 200, true, false},
-    {Style::CityBus, 12.0f, 2.5f, 3.2f, 0.5f, 2.6f, 3.1f, 0.40f, 12000, 95, 23000, 180000, 210, true, false},
-    {Style::CityBus, 12.0f, 2.55f, 3.25f, 0.5f, 2.6f, 3.1f, 0.42f, 12300, 95, 23500, 185000, 210, true, false},
-    {Style::CityBus, 12.2f, 2.55f, 3.3f, 0.5f, 2.6f, 3.2f, 0.42f, 12600, 100, 24000, 190000, 220, true, false},
-    {Style::Coach, 12.5f, 2.55f, 3.55f, 0.52f, 2.6f, 3.2f, 1.15f, 13500, 110, 25500, 220000, 300, true, false},
-    {Style::Coach, 12.8f, 2.55f, 3.65f, 0.52f, 2.7f, 3.3f, 1.2f, 14200, 115, 27000, 235000, 320, true, false},
-    {Style::Coach, 13.7f, 2.55f, 3.8f, 0.53f, 2.8f, 3.5f, 1.25f, 15500, 120, 29500, 260000, 400, false, false},
+    {Style::Minibus, 7.5f, 2.3f, 2.95f, 0.42f, 1.15f, 1.75f, 0.70f, 5600, 105, 11000, 133000, 120, false, false},
+    {Style::Van, 6.0f, 2.05f, 2.6f, 0.38f, 0.95f, 1.25f, 0.60f, 3600, 110, 7600, 98000, 80, false, false},
+    {Style::Van, 6.8f, 2.1f, 2.7f, 0.40f, 1.0f, 1.45f, 0.62f, 4300, 110, 9000, 112000, 90, false, false},
+    {Style::Minibus, 7.6f, 2.3f, 2.9f, 0.43f, 1.2f, 1.75f, 0.72f, 6000, 100, 12000, 140000, 130, false, true},
+    {Style::Minibus, 8.5f, 2.4f, 3.0f, 0.45f, 1.4f, 2.0f, 0.78f, 7500, 100, 15000, 168000, 150, false, true},
+    {Style::CityBus, 9.6f, 2.45f, 3.1f, 0.47f, 2.0f, 2.3f, 0.40f, 9000, 90, 17500, 189000, 170, true, false},
+    {Style::CityBus, 10.5f, 2.5f, 3.15f, 0.48f, 2.2f, 2.6f, 0.40f, 10500, 90, 20000, 217000, 190, true, false},
+    {Style::CityBus, 11.0f, 2.5f, 3.2f, 0.5f, 2.4f, 2.8f, 0.42f, 11000, 90, 21000, 224000, 200, true, false},
+    {Style::CityBus, 11.5f, 2.5f, 3.15f, 0.5f, 2.5f, 2.9f, 0.40f, 11500, 95, 22000, 238000, 200, true, false},
+    {Style::CityBus, 12.0f, 2.5f, 3.2f, 0.5f, 2.6f, 3.1f, 0.40f, 12000, 95, 23000, 252000, 210, true, false},
+    {Style::CityBus, 12.0f, 2.55f, 3.25f, 0.5f, 2.6f, 3.1f, 0.42f, 12300, 95, 23500, 259000, 210, true, false},
+    {Style::CityBus, 12.2f, 2.55f, 3.3f, 0.5f, 2.6f, 3.2f, 0.42f, 12600, 100, 24000, 266000, 220, true, false},
+    {Style::Coach, 12.5f, 2.55f, 3.55f, 0.52f, 2.6f, 3.2f, 1.15f, 13500, 110, 25500, 308000, 300, true, false},
+    {Style::Coach, 12.8f, 2.55f, 3.65f, 0.52f, 2.7f, 3.3f, 1.2f, 14200, 115, 27000, 329000, 320, true, false},
+    {Style::Coach, 13.7f, 2.55f, 3.8f, 0.53f, 2.8f, 3.5f, 1.25f, 15500, 120, 29500, 364000, 400, false, false},
 };
 
 constexpr float kBrakeShare = 5.7f;      // N of brake per kg: about 0.6 g at full brake
