@@ -418,7 +418,7 @@ float Autopilot::redLightStop(float front, float speed) {
         const bool yellow = w.blinkSince >= 0.0;
         // Setting off from the line itself wants more time in hand: a car turning across can still
         // hold it up halfway, on the check.
-        const double margin = speed < 2.0f && toLine < kLineMargin + 1.0f && toLine > 0.3f ? 4.0 : 1.2;
+        const double margin = speed < 2.0f && toLine < kLineMargin + 1.0f && toLine > 0.3f ? 3.0 : 1.2;
         if (!yellow && clearBy / v < left - margin) {
             decide(c, "through on green", left, clearBy / v);
             return -1.0f;
@@ -497,7 +497,7 @@ float Autopilot::trafficStop(float front, float speed, float horizon) {
     // Both waiting for the other: after a while the car gives way.
     if (deadlocked) {
         if (deadlockSince_ < 0.0) deadlockSince_ = engine::Time::time;
-        if (engine::Time::time - deadlockSince_ > 3.0) {
+        if (engine::Time::time - deadlockSince_ > 1.5) {
             engine::Log::Info("Autopilot: a car waiting for the bus in its way gives way");
             t->Despawn(deadlocked);
             deadlockSince_ = -1.0;
@@ -574,7 +574,7 @@ void Autopilot::followTrack(vehicle::VehicleController* v, float stopAt, float s
         nextLine = &c;
         break;
     }
-    float traffic = trafficStop(front, speed, straddling ? 0.0f : 9.0f);
+    float traffic = trafficStop(front, speed, straddling ? 0.0f : 6.0f);
     if (straddling && traffic >= 0.0f && traffic - front > 4.0f) traffic = -1.0f;
     if (traffic >= 0.0f && !straddling && nextLine) {
         const float clearAt = nextLine->line + kCheckDepth + 1.5f + length_;
