@@ -182,7 +182,13 @@ protected:
         o.height = kH;
         o.vsync = false;
         std::string error;
-        ASSERT_TRUE(window.open(o, error)) << error;
+        // A display server that is still starting (or restarting) may refuse the first try.
+        bool opened = window.open(o, error);
+        for (int attempt = 0; !opened && attempt < 5; ++attempt) {
+            SDL_Delay(200);
+            opened = window.open(o, error);
+        }
+        ASSERT_TRUE(opened) << error;
         ASSERT_EQ(window.pixelWidth(), kW);
     }
     void TearDown() override {
