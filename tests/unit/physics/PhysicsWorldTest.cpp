@@ -360,3 +360,19 @@ TEST_F(PhysicsTest, WithoutItsBodyAColliderStaysAsAStaticVolume) {
     EXPECT_EQ(hit.collider->name(), "Crate");
     EXPECT_EQ(hit.rigidbody, nullptr);
 }
+
+// A static volume whose parent is moved between steps is met where it is now, not where it was.
+TEST_F(PhysicsTest, AStaticColliderMovedByItsParentIsMetWhereItIsNow) {
+    GameObject *holder = nullptr, *crate = nullptr;
+    load([&](Scene& s) {
+        holder = s.CreateObject("Holder");
+        GameObject* shelf = holder->CreateChild("Shelf");
+        shelf->AddComponent<BoxCollider>()->size = {4, 1, 4};
+        crate = box(s, "Crate", {20, 5, 0}, {1, 1, 1});
+        crate->AddComponent<Rigidbody>()->mass = 10;
+    });
+    frames(2);
+    holder->transform.localPosition = {20, 0, 0};  // the shelf now stands under the crate
+    frames(120);
+    EXPECT_NEAR(crate->transform.position().y, 1.0f, 0.05f);
+}
