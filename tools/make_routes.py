@@ -1420,11 +1420,13 @@ def compose(city, row, rng_seed):
         spot = add(add(route.end_bay, mul(route.end_heading, -4.5 + 3.0 * k)), mul(r_end, PAVEMENT - BUS_LANE + 1.0))
         people_end.append({"pos": p3(spot), "yaw": r2(yaw_of(route.end_heading))})
 
-    # Signals where the route can see them; the city's far crossings are plain ones.
+    # Signals where the route can see them; the city's far crossings are plain ones, and so is a
+    # street joining an expressway (the ring roads are grade-separated: no signals on them).
     junctions = junctions_of(city)
     for j in junctions:
         _, off = project_on_path(path, cum, (j["pos"][0], j["pos"][2]))
-        j["lights"] = off < SIGNALS_NEAR
+        expressway_arms = sum(1 for a in j["arms"] if a["width"] >= MOTORWAY_WIDTH)
+        j["lights"] = off < SIGNALS_NEAR and expressway_arms < 2
 
     xs = [p[0] for p in city.nodes.values()]
     zs = [p[1] for p in city.nodes.values()]

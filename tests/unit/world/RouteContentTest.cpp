@@ -138,8 +138,10 @@ TEST(ShippedRoutes, EverySetUpStartsOnAStraightRunUpToThePickupBay) {
     }
 }
 
-// Every junction the path crosses has its lights; a signalled junction's stop lines sit in a
-// straight stretch of the path, so that the bus meets them the way they face.
+// Every junction the path crosses has its lights, except where a street joins an expressway (a
+// junction with two expressway-wide arms: the ring roads are grade-separated); a signalled
+// junction's stop lines sit in a straight stretch of the path, so that the bus meets them the way
+// they face.
 TEST(ShippedRoutes, JunctionsOnThePathHaveTheirLights) {
     for (const auto& [k, r] : routes()) {
         int crossed = 0;
@@ -147,7 +149,9 @@ TEST(ShippedRoutes, JunctionsOnThePathHaveTheirLights) {
             const OnPath at = project(r, j.position);
             if (at.off > j.size) continue;
             ++crossed;
-            EXPECT_TRUE(j.lights) << r.fileName << " " << j.name;
+            int expresswayArms = 0;
+            for (const content::RouteArm& a : j.arms) expresswayArms += a.width >= 18.0f;
+            EXPECT_EQ(j.lights, expresswayArms < 2) << r.fileName << " " << j.name;
             EXPECT_GE(j.arms.size(), 3u) << r.fileName << " " << j.name;
         }
         EXPECT_GE(crossed, 2) << r.fileName;
