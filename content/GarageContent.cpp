@@ -5,6 +5,7 @@
 #include <string>
 
 #include "content/BusModels.h"
+#include "content/UiKit.h"
 #include "content/LevelParts.h"
 #include "content/MenuParts.h"
 #include "engine/render/RenderData.h"
@@ -52,27 +53,12 @@ public:
     void LateUpdate() override { Arrange(); }
 };
 
-GameObject* node(GameObject* parent, const std::string& name, UiRect rect) {
-    GameObject* g = parent->CreateChild(name);
-    g->rect = rect;
-    return g;
-}
-
-engine::Image* image(GameObject* parent, const std::string& name, UiRect rect, glm::vec4 colour,
-                     const std::string& sprite = {}) {
-    auto* img = node(parent, name, rect)->AddComponent<engine::Image>();
-    img->color = colour;
-    img->sprite = sprite;
-    return img;
-}
+using ui::image;
+using ui::node;
 
 engine::Text* text(GameObject* parent, const std::string& name, UiRect rect, const std::string& content,
                    int fontSize = 22, glm::vec4 colour = kWhite) {
-    auto* t = node(parent, name, rect)->AddComponent<engine::Text>();
-    t->text = content;
-    t->fontSize = fontSize;
-    t->color = colour;
-    return t;
+    return ui::text(parent, name, rect, content, fontSize, colour);
 }
 
 // A button whose object name is its command; `label` empty leaves it without a text child.

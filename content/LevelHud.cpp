@@ -5,6 +5,7 @@
 #include <string>
 
 #include "content/LevelParts.h"
+#include "content/UiKit.h"
 #include "content/MenuParts.h"
 #include "content/RoadPieces.h"
 #include "engine/anim/Animator.h"
@@ -46,27 +47,12 @@ const glm::vec4 kClear{0.0f, 0.0f, 0.0f, 0.0f};
 constexpr float kW = engine::Canvas::kReferenceWidth;
 constexpr float kH = engine::Canvas::kReferenceHeight;
 
-GameObject* node(GameObject* parent, const std::string& name, UiRect rect) {
-    GameObject* g = parent->CreateChild(name);
-    g->rect = rect;
-    return g;
-}
-
-engine::Image* image(GameObject* parent, const std::string& name, UiRect rect, glm::vec4 colour,
-                     const std::string& sprite = {}) {
-    auto* img = node(parent, name, rect)->AddComponent<engine::Image>();
-    img->color = colour;
-    img->sprite = sprite;
-    return img;
-}
+using ui::image;
+using ui::node;
 
 engine::Text* text(GameObject* parent, const std::string& name, UiRect rect, const std::string& content,
                    int fontSize = 22, glm::vec4 colour = kWhite) {
-    auto* t = node(parent, name, rect)->AddComponent<engine::Text>();
-    t->text = content;
-    t->fontSize = fontSize;
-    t->color = colour;
-    return t;
+    return ui::text(parent, name, rect, content, fontSize, colour);
 }
 
 // A HUD button: its object name is its command for UI_Button.ClickBottom.

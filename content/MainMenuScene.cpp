@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "content/Content.h"
+#include "content/UiKit.h"
 #include "content/MenuParts.h"
 #include "engine/Scene.h"
 #include "engine/audio/AudioSource.h"
@@ -36,28 +37,12 @@ const glm::vec4 kField{0.92f, 0.94f, 0.97f, 1.0f};
 constexpr int kRoutePictures = 18;  // the level tables' picture column runs 0 to 17
 constexpr int kIcons = 8;           // company logos and player avatars each
 
-GameObject* node(GameObject* parent, const std::string& name, UiRect rect, bool active = true) {
-    GameObject* g = parent->CreateChild(name);
-    g->rect = rect;
-    if (!active) g->SetActive(false);
-    return g;
-}
-
-engine::Image* image(GameObject* parent, const std::string& name, UiRect rect, glm::vec4 colour,
-                     const std::string& sprite = {}) {
-    auto* img = node(parent, name, rect)->AddComponent<engine::Image>();
-    img->color = colour;
-    img->sprite = sprite;
-    return img;
-}
+using ui::image;
+using ui::node;
 
 engine::Text* text(GameObject* parent, const std::string& name, UiRect rect, const std::string& content,
                    int fontSize = 22, glm::vec4 colour = kInk) {
-    auto* t = node(parent, name, rect)->AddComponent<engine::Text>();
-    t->text = content;
-    t->fontSize = fontSize;
-    t->color = colour;
-    return t;
+    return ui::text(parent, name, rect, content, fontSize, colour);
 }
 
 // A button routed through the menu's dispatcher by its name, with a label.

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "content/MenuParts.h"
+#include "content/UiKit.h"
 #include "engine/ui/Widgets.h"
 #include "game/rewards/LotteryCtr.h"
 #include "game/rewards/SignPanelUI.h"
@@ -19,27 +20,12 @@ const glm::vec4 kGreen{0.22f, 0.66f, 0.33f, 1.0f};
 const glm::vec4 kInk{0.2f, 0.14f, 0.08f, 1.0f};
 const glm::vec4 kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 
-GameObject* node(GameObject* parent, const std::string& name, engine::UiRect rect) {
-    GameObject* g = parent->CreateChild(name);
-    g->rect = rect;
-    return g;
-}
-
-engine::Image* image(GameObject* parent, const std::string& name, engine::UiRect rect, glm::vec4 colour,
-                     const std::string& sprite = {}) {
-    auto* img = node(parent, name, rect)->AddComponent<engine::Image>();
-    img->color = colour;
-    img->sprite = sprite;
-    return img;
-}
+using ui::image;
+using ui::node;
 
 engine::Text* text(GameObject* parent, const std::string& name, engine::UiRect rect, const std::string& content,
                    int fontSize = 24, glm::vec4 colour = kInk) {
-    auto* t = node(parent, name, rect)->AddComponent<engine::Text>();
-    t->text = content;
-    t->fontSize = fontSize;
-    t->color = colour;
-    return t;
+    return ui::text(parent, name, rect, content, fontSize, colour);
 }
 
 engine::Button* button(GameObject* parent, const std::string& name, engine::UiRect rect, const std::string& label,

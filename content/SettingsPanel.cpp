@@ -5,6 +5,7 @@
 #include <string>
 
 #include "content/RoadPieces.h"
+#include "content/UiKit.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/ui/Widgets.h"
 #include "game/data/GameTempDate.h"
@@ -23,19 +24,8 @@ const glm::vec4 kBlue{0.2f, 0.5f, 0.9f, 1.0f};
 const glm::vec4 kGrey{0.45f, 0.47f, 0.5f, 0.9f};
 const glm::vec4 kRed{0.86f, 0.23f, 0.18f, 1.0f};
 
-GameObject* node(GameObject* parent, const std::string& name, UiRect rect) {
-    GameObject* g = parent->CreateChild(name);
-    g->rect = rect;
-    return g;
-}
-
-engine::Image* image(GameObject* parent, const std::string& name, UiRect rect, glm::vec4 colour,
-                     const std::string& sprite = {}) {
-    auto* img = node(parent, name, rect)->AddComponent<engine::Image>();
-    img->color = colour;
-    img->sprite = sprite;
-    return img;
-}
+using ui::image;
+using ui::node;
 
 engine::Text* label(GameObject* parent, const std::string& name, UiRect rect, const std::string& content, int size = 22,
                     engine::TextAnchor align = engine::TextAnchor::MiddleCenter) {

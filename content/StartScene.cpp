@@ -3,6 +3,7 @@
 #include <string>
 
 #include "content/Content.h"
+#include "content/UiKit.h"
 #include "engine/Scene.h"
 #include "engine/render/RenderData.h"
 #include "engine/ui/Widgets.h"
@@ -148,11 +149,7 @@ const glm::vec4 kLink{0.12f, 0.45f, 0.85f, 1.0f};
 const glm::vec4 kAccent{0.16f, 0.62f, 0.36f, 1.0f};
 const glm::vec4 kMuted{0.82f, 0.83f, 0.86f, 1.0f};
 
-GameObject* node(GameObject* parent, const std::string& name, engine::UiRect rect) {
-    GameObject* g = parent->CreateChild(name);
-    g->rect = rect;
-    return g;
-}
+using ui::node;
 
 engine::Image* image(GameObject* g, glm::vec4 colour, const std::string& sprite = {}) {
     auto* img = g->AddComponent<engine::Image>();

@@ -411,7 +411,7 @@ float Autopilot::redLightStop(float front, float speed) {
         }
         // Clear means the whole bus past the check just beyond the line before it goes live, at
         // the speed the bends there allow (a turn is taken slowly).
-        const float clearBy = toLine + kCheckDepth + 1.5f + length_;
+        const float clearBy = clearedAt(c) - front;
         const float bend = bendSpeed(front, front + clearBy);
         const float v = clearBy / std::max(timeToCover(clearBy, std::min(speed, bend)), 0.1f);
         // Blinking yellow: stop when it still can (the traffic ahead stops for it too).
@@ -444,6 +444,8 @@ float Autopilot::redLightStop(float front, float speed) {
     }
     return -1.0f;
 }
+
+float Autopilot::clearedAt(const RedCheck& c) const { return c.line + kCheckDepth + 1.5f + length_; }
 
 // Tells the log what it decided about a light, once per change of mind.
 void Autopilot::decide(const RedCheck& c, const char* what, double left, double clearIn) {
@@ -576,17 +578,17 @@ void Autopilot::followTrack(vehicle::VehicleController* v, float stopAt, float s
     }
     float traffic = trafficStop(front, speed, straddling ? 0.0f : 6.0f);
     if (straddling && traffic >= 0.0f && traffic - front > 4.0f) traffic = -1.0f;
-    if (traffic >= 0.0f && !straddling && nextLine) {
-        const float clearAt = nextLine->line + kCheckDepth + 1.5f + length_;
-        if (traffic > nextLine->line - kLineMargin && traffic < clearAt) traffic = nextLine->line - kLineMargin;
-    }
-    // Standing at a signalled line, it sets off across only when the way stays clear for as long
-    // as crossing takes: a car turning across it halfway would leave it standing on the check.
-    if (traffic < 0.0f && red < 0.0f && !straddling && nextLine && speed < 2.0f &&
-        nextLine->line - front < kLineMargin + 1.0f && nextLine->line - front > -0.5f) {
-        const float clearAt = nextLine->line + kCheckDepth + 1.5f + length_;
-        const float ahead = trafficStop(front, speed, 15.0f);
-        if (ahead >= 0.0f && ahead < clearAt + 5.0f) traffic = nextLine->line - kLineMargin;
+    if (!straddling && nextLine) {
+        const float clearAt = clearedAt(*nextLine), holdAt = nextLine->line - kLineMargin;
+        if (traffic >= 0.0f) {
+            if (traffic > holdAt && traffic < clearAt) traffic = holdAt;
+        } else if (red < 0.0f && speed < 2.0f && nextLine->line - front < kLineMargin + 1.0f &&
+                   nextLine->line - front > -0.5f) {
+            // Standing at a signalled line, it sets off across only when the way stays clear for as
+            // long as crossing takes: a car turning across it halfway would leave it on the check.
+            const float ahead = trafficStop(front, speed, 15.0f);
+            if (ahead >= 0.0f && ahead < clearAt + 5.0f) traffic = holdAt;
+        }
     }
     if (traffic >= 0.0f && (stop < 0.0f || traffic < stop)) {
         stop = traffic;

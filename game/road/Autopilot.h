@@ -104,6 +104,8 @@ private:
     float trafficStop(float front, float speed, float horizon);
     void watchPhases();
     void decide(const RedCheck& c, const char* what, double left, double clearIn);
+    // Where the bus's front is once its rear has cleared the check beyond a stop line.
+    float clearedAt(const RedCheck& c) const;
     bool answerPopUps(Game_Manager* gm);
     bool operateDoors(Game_Manager* gm, bool open);
     bool press(const std::string& name);
