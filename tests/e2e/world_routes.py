@@ -53,11 +53,12 @@ def script(level, limit):
 def drive(citybus, level, limit, seed):
     """Runs one route; returns a dict with the outcome."""
     data = tempfile.mkdtemp(prefix=f"citybus-world-{level}-")
+    commands = script(level, limit)
     started = time.monotonic()
     try:
         proc = subprocess.run(
             [citybus, "--headless", "--script", "-", "--data-dir", data, "--offline", "--seed", str(seed + level)],
-            input=script(level, limit), capture_output=True, text=True, timeout=limit + 600)
+            input=commands, capture_output=True, text=True, timeout=limit + 600)
         wall = time.monotonic() - started
         replies = []
         for line in proc.stdout.splitlines():
@@ -77,7 +78,7 @@ def drive(citybus, level, limit, seed):
                 out["fines"] = r.get("value")
             if r.get("cmd") == "text":
                 out["title"] = r.get("value")
-        if out["error"] is None and len(replies) < script(level, limit).count("\n"):
+        if out["error"] is None and len(replies) < commands.count("\n"):
             out["error"] = f"the program ended early (status {proc.returncode}): {proc.stderr.strip()[-300:]}"
         return out
     except subprocess.TimeoutExpired:
