@@ -175,7 +175,7 @@ void buildDashboard(GameObject* ui, DrivingInterface* di, UI_Button* btn) {
     // The speedometer (hidden in the in-cab view), the control-type lamps and the indicator lamps.
     // The speedometer's dial sits under the control-type lamp, above the brake button.
     d.speedPanel = image(ui, "speedPanel", {1110, 300, 160, 116}, kWhite, "ui/speedometer")->gameObject();
-    text(d.speedPanel.get(), "speedText", {0, 33, 160, 50}, "0", 30);
+    d.speedText = text(d.speedPanel.get(), "speedText", {0, 33, 160, 50}, "0", 30);
     GameObject* lightUI = node(ui, "lightUI", {1110, 272, 160, 26});
     static const char* const kControlNames[] = {"按键", "重力", "方向盘", "摇杆"};
     for (int i = 0; i < 4; ++i) {

@@ -2,6 +2,8 @@
 // distance by quality, rendering quality, control type, cruise speed, the in-cab view, the
 // mini-map zoom, the indicator lamps, and the horn and door sounds.
 #include <algorithm>
+#include <cmath>
+#include <string>
 
 #include "engine/Engine.h"
 #include "engine/Tween.h"
@@ -134,6 +136,14 @@ void Game_Manager::LightChange(int lightType, bool isActive) {
     for (int i = 1; i <= 8 && i < static_cast<int>(lights.size()); ++i)
         if (i % 2 == lightType && lights[static_cast<size_t>(i)])
             lights[static_cast<size_t>(i)]->Play(isActive ? "lightChange" : "lightIdel");
+}
+
+void Game_Manager::ShowSpeed(float kmh) {
+    Player_CarData.curspeed = kmh;
+    engine::Text* t = Player_CarData.speedText.get();
+    if (!t) return;
+    std::string shown = std::to_string(std::lround(std::fabs(kmh)));
+    if (t->text != shown) t->text = std::move(shown);
 }
 
 void Game_Manager::PlaySound(int _index) {

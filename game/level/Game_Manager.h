@@ -34,6 +34,7 @@ public:
     engine::Handle<engine::GameObject> speedPanel;  // hidden in the in-cab view
     int CControlspeed = 80;                          // cruise speed, km/h, 20 to 120
     float curspeed = 0.0f;                           // the speedometer's km/h, written by the vehicle
+    engine::Handle<engine::Text> speedText;          // the speedometer's number, whole km/h
     float gasR = 0.0f;                               // accelerator pedal 0..1
     float breakR = 0.0f;                             // handbrake lever 0..1
     engine::Handle<engine::Text> CControlText;
@@ -247,6 +248,9 @@ public:
     void CameraSacle(bool isReduce);
     void LightChange(int lightType, bool isActive);
     void PlaySound(int _index);
+    // The speed as the vehicle reports it each frame: kept in `curspeed` and shown, rounded to
+    // whole km/h, on the speedometer.
+    void ShowSpeed(float kmh);
     // The anisotropic filtering of the rendering quality (0 off, 1 on, 2 forced on): the engine's
     // quality settings have no switch of their own for it.
     static inline int anisotropicFiltering = 1;

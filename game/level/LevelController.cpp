@@ -104,6 +104,7 @@ void Game_Manager::TakeInterface(const DrivingInterface& ui) {
     PlayerCarData& d = Player_CarData;
     const PlayerCarData& s = ui.carData;
     takeIfSet(d.speedPanel, s.speedPanel);
+    takeIfSet(d.speedText, s.speedText);
     takeIfSet(d.CControlText, s.CControlText);
     takeIfSet(d.engine_Text, s.engine_Text);
     takeIfSet(d.miniMap_carPOS, s.miniMap_carPOS);

@@ -129,7 +129,7 @@ void Game_Manager::wireVehicle() {
     // The hooks reach the controller of the moment, so a later level's controller takes over.
     if (vehicle::VehicleController* v = busVehicle()) {
         v->onSpeed = [](float kmh) {
-            if (Game_Manager* gm = Instance.get()) gm->Player_CarData.curspeed = kmh;
+            if (Game_Manager* gm = Instance.get()) gm->ShowSpeed(kmh);
         };
         v->onCollision = [](float) {
             if (Game_Manager* gm = Instance.get()) gm->CarBodyChange();

@@ -12,7 +12,7 @@ engine::Camera* mapCamera() {
 }  // namespace
 
 void MiniMapMove::Awake() {
-    if (engine::Camera* cam = mapCamera()) cam->transform().setPosition({0.0f, kHomeHeight, 0.0f});
+    if (engine::Camera* cam = mapCamera()) cam->transform().localPosition = {0.0f, kHomeHeight, 0.0f};
 }
 
 void MiniMapMove::Press(glm::vec2 pointer) { startPos = pointer; }

@@ -83,7 +83,7 @@ void UI_Button::ClickBottom() {
     } else if (n == "ExitminiMap") {
         closeBigMap();
     } else if (n == "resetPos") {
-        if (car.MiniMapCamera) car.MiniMapCamera->transform().setPosition(sMcpos);
+        if (car.MiniMapCamera) car.MiniMapCamera->transform().localPosition = sMcpos;
     } else if (n == "RePosition") {
         resetBtn = selected;
         gm->ResetCarPosition();
@@ -196,11 +196,11 @@ void UI_Button::openBigMap() {
     PlayerCarData& car = Game_Manager::Instance->Player_CarData;
     if (car.BigMiniMap) car.BigMiniMap->SetActive(true);
     engine::Camera* cam = car.MiniMapCamera.get();
-    if (cam) cam->transform().setPosition(sMcpos);
+    if (cam) cam->transform().localPosition = sMcpos;
     if (car.miniMap_carPOS) car.miniMap_carPOS->transform.localScale = glm::vec3(5.0f);
     if (cam) {
         cam->orthographicSize = 800.0f;
-        cam->transform().setPosition(sMcpos);
+        cam->transform().localPosition = sMcpos;
     }
 }
 
@@ -210,7 +210,7 @@ void UI_Button::closeBigMap() {
     engine::Camera* cam = car.MiniMapCamera.get();
     engine::GameObject* icon = car.miniMap_carPOS.get();
     if (cam) {
-        cam->transform().setPosition(sMcpos);
+        cam->transform().localPosition = sMcpos;
         cam->orthographicSize = 30.0f;
     }
     if (icon) icon->transform.localScale = glm::vec3(1.0f);

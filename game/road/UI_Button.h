@@ -14,7 +14,10 @@ class UI_Button : public engine::Component {
     ENGINE_COMPONENT(UI_Button)
 public:
     engine::Handle<engine::GameObject> resetBtn;  // the reposition button last pressed
-    glm::vec3 sMcpos{0.0f, 200.0f, 0.0f};         // the mini-map camera's home position
+    // The mini-map camera's home position, in the map rig that follows the bus: right above the bus.
+    // Held in the rig, not in the world, so the camera still follows the bus once the big map has
+    // been open and closed.
+    glm::vec3 sMcpos{0.0f, 200.0f, 0.0f};
 
     void Awake() override;
 
