@@ -147,7 +147,7 @@ void buildDashboard(GameObject* ui, DrivingInterface* di, UI_Button* btn) {
     hudButton(cruisePanel, "DownCseppd", {0, 10, 36, 40}, kBlue, btn, "-");
     hudButton(cruisePanel, "upCseppd", {114, 10, 36, 40}, kBlue, btn, "+");
 
-    hudButton(dash, "horn", {1000, 20, 70, 60}, kGold, btn, "喇叭");
+    btn->hornButton = hudButton(dash, "horn", {1000, 20, 70, 60}, kGold, btn, "喇叭");
     hudButton(dash, "changePlay", {1080, 20, 80, 60}, kBlue, btn, "操控", "changePlayLabel");
 
     // Pedals: the accelerator and the handbrake lever.
@@ -539,6 +539,7 @@ void BuildPlayUI(GameObject* ui) {
     BuildSettingPanel(ui);
     attachHandlingPage(ui);
     BuildGetCoins(ui);
+    btn->keyHelp = BuildKeyHelp(ui);  // last, so it lies over everything
 }
 
 }  // namespace content

@@ -12,6 +12,9 @@ namespace content {
 // the pre-drive panel, the item shop, the video reward panel and the pop-up layer.
 void BuildPlayUI(engine::GameObject* playUi);
 
+// The key help overlay "keyHelp" under `ui`, hidden: every key and controller button of a level.
+engine::GameObject* BuildKeyHelp(engine::GameObject* ui);
+
 // The test route of build index `buildIndex`: a straight road with the pickup bay "StopBay", the
 // terminal bay "EndBay", a gas station, a rest area and a repair station, waiting passengers and
 // the level controller, with a driving interface and a bus of its own for a level loaded without

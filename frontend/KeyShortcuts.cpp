@@ -1,6 +1,8 @@
 // Keyboard shortcuts onto the driving screen's buttons.
 #include "frontend/KeyShortcuts.h"
 
+#include <SDL2/SDL_gamecontroller.h>
+
 #include "engine/ui/Widgets.h"
 
 namespace frontend {
@@ -12,7 +14,6 @@ const std::vector<KeyShortcut>& keyShortcuts() {
         {"2", {"Dashboard_1"}, "lights"},
         {"3", {"Dashboard_2"}, "front door"},
         {"4", {"Dashboard_3"}, "rear door"},
-        {"h", {"horn"}, "horn"},
         {"g", {"GearChange"}, "forward / reverse"},
         {"m", {"ExitminiMap", "miniMap"}, "big map"},
         {"escape", {"exitpause", "Pause"}, "pause / resume"},
@@ -21,6 +22,26 @@ const std::vector<KeyShortcut>& keyShortcuts() {
         {"enter", {"ctngame", "ctnGame"}, "start driving / collect the result"},
     };
     return kShortcuts;
+}
+
+const char* controllerButtonKey(int button) {
+    switch (button) {
+        case SDL_CONTROLLER_BUTTON_DPAD_UP: return "up";
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return "down";
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return "left";
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return "right";
+        case SDL_CONTROLLER_BUTTON_START: return "escape";
+        case SDL_CONTROLLER_BUTTON_A: return "return";
+        case SDL_CONTROLLER_BUTTON_B: return "space";
+        case SDL_CONTROLLER_BUTTON_X: return "h";
+        case SDL_CONTROLLER_BUTTON_Y: return "c";
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return "z";
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return "x";
+        case SDL_CONTROLLER_BUTTON_LEFTSTICK: return "v";
+        case SDL_CONTROLLER_BUTTON_RIGHTSTICK: return "m";
+        case SDL_CONTROLLER_BUTTON_BACK: return "f1";
+        default: return nullptr;
+    }
 }
 
 engine::GameObject* shortcutTarget(const std::vector<UiNode>& nodes, const KeyShortcut& shortcut) {

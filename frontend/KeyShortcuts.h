@@ -1,7 +1,8 @@
 // The keyboard's shortcuts for the driving screen's buttons, so a level plays from the keyboard:
-// the engine switch, the dashboard switches (wipers, lights, doors), the horn, forward/reverse,
-// the big map, pause, and starting the drive. Steering, the pedals, the handbrake and the camera
-// are read as keys by the vehicle package itself.
+// the engine switch, the dashboard switches (wipers, lights, doors), forward/reverse, the big
+// map, pause, and starting the drive. Steering, the pedals, the handbrake, the camera and the
+// indicators are read as keys by the vehicle package itself, and the held horn and the key help
+// (F1) by the driving screen; the game controller's buttons stand for keys.
 #pragma once
 
 #include <string>
@@ -18,6 +19,9 @@ struct KeyShortcut {
 };
 
 const std::vector<KeyShortcut>& keyShortcuts();
+
+// The key a game controller button stands for (an SDL_GameControllerButton), or null.
+const char* controllerButtonKey(int button);
 
 // The button a press of the shortcut clicks: the first of its buttons that a mouse click at its
 // centre would reach (shown, interactable, not covered by a panel); null when there is none.

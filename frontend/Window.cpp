@@ -37,17 +37,6 @@ void deliverClick(engine::GameObject* g) {
         if (c && c->isActiveAndEnabled()) c->OnPointerClick();
 }
 
-const char* controllerButtonKey(int button) {
-    switch (button) {
-        case SDL_CONTROLLER_BUTTON_DPAD_UP: return "up";
-        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return "down";
-        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return "left";
-        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return "right";
-        case SDL_CONTROLLER_BUTTON_START: return "escape";
-        default: return nullptr;
-    }
-}
-
 float stick(Sint16 raw) {
     const float v = std::clamp(static_cast<float>(raw) / 32767.0f, -1.0f, 1.0f);
     if (std::fabs(v) < kStickDeadZone) return 0.0f;

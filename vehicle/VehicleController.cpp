@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
 #include "engine/physics/Collider.h"
@@ -624,6 +625,12 @@ bool VehicleController::indicatorLampOn() const {
 // ---- every frame ------------------------------------------------------------------------------
 
 void VehicleController::Update() {
+    // The indicator keys work as the dashboard's indicator buttons: z left, x right, v hazard.
+    if (this == Instance.get() && canControl) {
+        if (engine::Input::GetKeyDown("z")) PressIndicator(IndicatorMode::Left);
+        if (engine::Input::GetKeyDown("x")) PressIndicator(IndicatorMode::Right);
+        if (engine::Input::GetKeyDown("v")) PressIndicator(IndicatorMode::Hazard);
+    }
     for (size_t i = 0; i < rt_.sparkBusyUntil.size(); ++i)
         if (rt_.sparkBusyUntil[i] >= 0.0 && rt_.sparkBusyUntil[i] <= Time::time) {
             rt_.sparkBusyUntil[i] = -1.0;

@@ -182,6 +182,7 @@ public:
     // ---- indicators and lights ----
     IndicatorMode indicator = IndicatorMode::Off;
     // A dashboard indicator button: pressing the lit mode switches it off, another mode on.
+    // The keys z (left), x (right) and v (hazard) press them for the active player vehicle.
     void PressIndicator(IndicatorMode mode);
     bool indicatorLampOn() const;  // blinking phase of the indicator lamps
     bool lowBeamHeadlightsOn = false;

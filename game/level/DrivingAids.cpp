@@ -150,7 +150,24 @@ void Game_Manager::PlaySound(int _index) {
     PlayerCtr* bus = PlayerCtr::Instance.get();
     if (!bus || !bus->soundplay || _index < 0 || _index >= static_cast<int>(sounds.size())) return;
     bus->soundplay->clip = sounds[static_cast<size_t>(_index)];
+    bus->soundplay->loop = false;  // a press sounds the clip once, even over a held horn
     bus->soundplay->Play();
+}
+
+void Game_Manager::HoldHorn(bool held) {
+    if (held == hornHeld) return;
+    hornHeld = held;
+    PlayerCtr* bus = PlayerCtr::Instance.get();
+    engine::AudioSource* source = bus ? bus->soundplay.get() : nullptr;
+    if (!source || sounds.empty()) return;
+    if (held) {
+        source->clip = sounds[0];
+        source->loop = true;
+        source->Play();
+    } else if (source->loop && source->clip == sounds[0]) {
+        source->Stop();
+        source->loop = false;
+    }
 }
 
 // ---- the console's view of the aids -------------------------------------------------------------

@@ -248,6 +248,9 @@ public:
     void CameraSacle(bool isReduce);
     void LightChange(int lightType, bool isActive);
     void PlaySound(int _index);
+    // The horn held down (its key): it sounds, looping, from the press until it is let go.
+    void HoldHorn(bool held);
+    bool hornHeld = false;
     // The speed as the vehicle reports it each frame: kept in `curspeed` and shown, rounded to
     // whole km/h, on the speedometer.
     void ShowSpeed(float kmh);

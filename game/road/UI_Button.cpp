@@ -4,6 +4,8 @@
 
 #include <charconv>
 
+#include "engine/Input.h"
+#include "engine/Time.h"
 #include "engine/Tween.h"
 #include "engine/ui/Widgets.h"
 #include "game/data/GameTempDate.h"
@@ -25,6 +27,17 @@ void tint(engine::GameObject* g, const glm::vec4& color) {
 }
 
 }  // namespace
+
+void UI_Button::Update() {
+    if (engine::Input::GetKeyDown("f1") && keyHelp) keyHelp->SetActive(!keyHelp->activeSelf());
+    Game_Manager* gm = Game_Manager::Instance.get();
+    if (!gm) return;
+    // As with a click, the key reaches the horn only while its button is on screen and usable,
+    // and not while the game is paused.
+    const engine::Button* horn = hornButton.get();
+    const bool reachable = horn && horn->isActiveAndEnabled() && horn->IsInteractable() && engine::Time::timeScale > 0.0f;
+    gm->HoldHorn(reachable && engine::Input::GetKey("h"));
+}
 
 UI_Button::Command UI_Button::Parse(std::string_view objectName) {
     Command c;

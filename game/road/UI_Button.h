@@ -9,6 +9,7 @@
 
 #include "engine/Object.h"
 #include "engine/Routine.h"
+#include "engine/ui/Widgets.h"
 
 class UI_Button : public engine::Component {
     ENGINE_COMPONENT(UI_Button)
@@ -19,7 +20,13 @@ public:
     // been open and closed.
     glm::vec3 sMcpos{0.0f, 200.0f, 0.0f};
 
+    // The key help overlay, which F1 shows and hides, and the horn button, whose key sounds the
+    // horn for as long as it is held.
+    engine::Handle<engine::GameObject> keyHelp;
+    engine::Handle<engine::Button> hornButton;
+
     void Awake() override;
+    void Update() override;  // the keys that are held or toggle, rather than click a button
 
     void ClickBottom();
     void addscalemap();

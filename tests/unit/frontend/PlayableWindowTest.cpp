@@ -8,6 +8,8 @@
 
 #include "../engine/EngineTestSupport.h"
 #include "engine/ui/Widgets.h"
+#include <SDL2/SDL_gamecontroller.h>
+
 #include "frontend/KeyShortcuts.h"
 #include "frontend/ProceduralTextures.h"
 #include "frontend/UiLayout.h"
@@ -49,7 +51,7 @@ protected:
             hud->AddComponent<Canvas>();
             button(s, "SetEngine", hud, {20, 540, 110, 60});
             button(s, "Dashboard_2", hud, {280, 540, 64, 60});
-            horn = button(s, "horn", hud, {1000, 540, 70, 60});
+            gear = button(s, "GearChange", hud, {1000, 540, 70, 60});
             button(s, "Pause", hud, {1220, 4, 52, 48});
             // A screen-sized controller over the dashboard, as the scheme switcher is.
             GameObject* controls = element(s, "MobileControls", hud, {0, 0, 1280, 720});
@@ -59,7 +61,7 @@ protected:
             pause->AddComponent<Image>();
             button(s, "exitpause", pause, {430, 160, 420, 50});
             pause->SetActive(false);
-            cover = element(s, "hornCover", hud, {990, 530, 100, 80});
+            cover = element(s, "gearCover", hud, {990, 530, 100, 80});
             cover->AddComponent<Image>();
             cover->SetActive(false);
         });
@@ -68,7 +70,7 @@ protected:
         GameObject* g = frontend::shortcutTarget(frontend::collectUi(SceneManager::LoadedScenes()), shortcut(key));
         return g ? g->name.c_str() : "";
     }
-    GameObject* horn = nullptr;
+    GameObject* gear = nullptr;
     GameObject* pause = nullptr;
     GameObject* cover = nullptr;
 };
@@ -76,7 +78,7 @@ protected:
 TEST_F(DrivingScreen, ShortcutsClickOnlyWhatAMouseCouldClick) {
     EXPECT_STREQ(target("e"), "SetEngine") << "through the screen-sized controller above it";
     EXPECT_STREQ(target("3"), "Dashboard_2");
-    EXPECT_STREQ(target("h"), "horn");
+    EXPECT_STREQ(target("g"), "GearChange");
     EXPECT_STREQ(target("escape"), "Pause");
     EXPECT_STREQ(target("1"), "") << "no wiper switch on this screen";
 
@@ -87,10 +89,36 @@ TEST_F(DrivingScreen, ShortcutsClickOnlyWhatAMouseCouldClick) {
     pause->SetActive(false);
 
     cover->SetActive(true);
-    EXPECT_STREQ(target("h"), "") << "a picture over the horn";
+    EXPECT_STREQ(target("g"), "") << "a picture over the gear switch";
     cover->SetActive(false);
-    horn->GetComponent<Button>()->interactable = false;
-    EXPECT_STREQ(target("h"), "") << "a disabled button";
+    gear->GetComponent<Button>()->interactable = false;
+    EXPECT_STREQ(target("g"), "") << "a disabled button";
+}
+
+TEST(GameControllerButtons, StandForTheKeysOfTheSameActions) {
+    const struct {
+        int button;
+        const char* key;
+        const char* action;
+    } cases[] = {
+        {SDL_CONTROLLER_BUTTON_A, "return", "start driving / collect"},
+        {SDL_CONTROLLER_BUTTON_B, "space", "handbrake"},
+        {SDL_CONTROLLER_BUTTON_X, "h", "horn, held"},
+        {SDL_CONTROLLER_BUTTON_Y, "c", "next camera view"},
+        {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, "z", "left indicator"},
+        {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, "x", "right indicator"},
+        {SDL_CONTROLLER_BUTTON_LEFTSTICK, "v", "hazard lamps"},
+        {SDL_CONTROLLER_BUTTON_RIGHTSTICK, "m", "big map"},
+        {SDL_CONTROLLER_BUTTON_BACK, "f1", "key help"},
+        {SDL_CONTROLLER_BUTTON_START, "escape", "pause"},
+        {SDL_CONTROLLER_BUTTON_DPAD_UP, "up", "accelerate"},
+        {SDL_CONTROLLER_BUTTON_DPAD_LEFT, "left", "steer"},
+    };
+    for (const auto& c : cases) {
+        const char* key = frontend::controllerButtonKey(c.button);
+        EXPECT_STREQ(key ? key : "", c.key) << c.action;
+    }
+    EXPECT_EQ(frontend::controllerButtonKey(SDL_CONTROLLER_BUTTON_GUIDE), nullptr) << "the system's own button";
 }
 
 TEST_F(DrivingScreen, AContainerWithAControllerLetsClicksThrough) {

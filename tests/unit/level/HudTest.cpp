@@ -2,6 +2,7 @@
 // pedals, the item shop, number plates and the pre-drive panel.
 #include "LevelTestSupport.h"
 
+#include "engine/Input.h"
 #include "engine/Tween.h"
 #include "game/level/startInfoUpdate.h"
 #include "game/road/CarNbCtr.h"
@@ -259,6 +260,92 @@ TEST_F(PreDriveTest, WithoutAKitOnlyAFinishedVideoRestores) {
     click("realinfobtn");
     EXPECT_EQ(gauges()[1], 100);
     EXPECT_EQ(GameTempDate.porpsNum[5], 0);
+}
+
+// ---- keys of the driving screen -------------------------------------------------------------
+
+void pressKey(const char* key) {
+    engine::Input::SetKey(key, true);
+    runFrames(1);
+    engine::Input::SetKey(key, false);
+    runFrames(1);
+}
+
+TEST_F(HudTest, IndicatorKeysWorkTheLampsAsTheIndicatorButtons) {
+    // Lamp 0 is the hazard set; odd lamps are the left indicator's, even ones the right's.
+    const struct {
+        const char* key;
+        const char* hazard;
+        const char* left;
+        const char* right;
+    } steps[] = {
+        {"z", "lightIdel", "lightChange", "lightIdel"},    // left on
+        {"z", "lightIdel", "lightIdel", "lightIdel"},      // left again: off
+        {"x", "lightIdel", "lightIdel", "lightChange"},    // right on
+        {"z", "lightIdel", "lightChange", "lightIdel"},    // left takes over from right
+        {"v", "lightChange", "lightIdel", "lightIdel"},    // hazard takes over
+        {"v", "lightIdel", "lightIdel", "lightIdel"},      // hazard again: off
+    };
+    ASSERT_GE(gm->lights.size(), 3u);
+    int n = 0;
+    for (const auto& s : steps) {
+        pressKey(s.key);
+        EXPECT_EQ(gm->lights[0]->currentState, s.hazard) << "step " << n << " " << s.key;
+        EXPECT_EQ(gm->lights[1]->currentState, s.left) << "step " << n << " " << s.key;
+        EXPECT_EQ(gm->lights[2]->currentState, s.right) << "step " << n << " " << s.key;
+        ++n;
+    }
+}
+
+TEST_F(HudTest, TheHornSoundsForAsLongAsItsKeyIsHeld) {
+    engine::AudioSource* source = PlayerCtr::Instance->soundplay.get();
+    ASSERT_TRUE(source);
+    auto sounding = [&] { return source->isPlaying && source->loop && source->clip == "sfx/horn"; };
+    EXPECT_FALSE(sounding());
+    engine::Input::SetKey("h", true);
+    runFrames(1);
+    EXPECT_TRUE(sounding());
+    runSeconds(3.0);
+    EXPECT_TRUE(sounding()) << "still held after 3 s";
+    engine::Input::SetKey("h", false);
+    runFrames(1);
+    EXPECT_FALSE(source->isPlaying) << "let go";
+
+    // Paused, the key does not reach the horn; a held horn stops with the pause.
+    engine::Input::SetKey("h", true);
+    runFrames(1);
+    click("Pause");
+    runFrames(1);
+    EXPECT_FALSE(source->isPlaying) << "paused";
+    engine::Input::SetKey("h", false);
+    click("exitpause");
+    runFrames(1);
+    EXPECT_FALSE(source->isPlaying);
+
+    // A door sound while the horn is held sounds once: no looping door.
+    engine::Input::SetKey("h", true);
+    runFrames(1);
+    click("Dashboard_2");
+    EXPECT_EQ(source->clip, "sfx/door_open");
+    EXPECT_FALSE(source->loop);
+    engine::Input::SetKey("h", false);
+    runFrames(1);
+}
+
+TEST_F(HudTest, F1ShowsAndHidesTheKeyHelpListingEveryKey) {
+    EXPECT_FALSE(shown("keyHelp"));
+    pressKey("f1");
+    ASSERT_TRUE(shown("keyHelp"));
+    std::string keys;
+    for (int i = 0; find("keyHelpKeysKey_" + std::to_string(i)); ++i) keys += text("keyHelpKeysKey_" + std::to_string(i)) + " | ";
+    for (const char* k : {"W", "S", "A D", "空格", "E", "1 2 3 4", "H", "Z", "X", "V", "G", "C", "M", "Esc", "P", "Enter", "F1", "F11"})
+        EXPECT_NE(keys.find(k), std::string::npos) << k << " is missing from " << keys;
+    std::string pad;
+    for (int i = 0; find("keyHelpPadKey_" + std::to_string(i)); ++i) pad += text("keyHelpPadKey_" + std::to_string(i)) + " | ";
+    for (const char* b : {"左摇杆", "RT", "LT", "A", "B", "X", "Y", "LB", "RB", "Back", "Start"})
+        EXPECT_NE(pad.find(b), std::string::npos) << b << " is missing from " << pad;
+    pressKey("f1");
+    EXPECT_FALSE(shown("keyHelp"));
 }
 
 }  // namespace
