@@ -37,7 +37,7 @@ engine::detail::WaitAwaiter untilDone(const engine::HttpRequest* request) {
 }  // namespace
 
 void MainUICtr::tStart() {
-    if (engine::Reachability::IsReachable())
+    if (RemoteConfig::CanFetch())
         StartCoroutine(GetPhotos(), "GetPhotos");
     else
         BuildRouteLists();
@@ -60,7 +60,7 @@ engine::Routine MainUICtr::GetPhotos() {
 void MainUICtr::RedeemGiftCode() {
     if (GameTempDate.NetworkOk) {
         CheckCDKNums();
-    } else if (engine::Reachability::IsReachable()) {
+    } else if (RemoteConfig::CanFetch()) {
         StartCoroutine(CheckCDK(), "CheckCDK");
     } else {
         GameTempDate.ShowToast("网络错误无法兑换");

@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "engine/Engine.h"
+#include "engine/net/Http.h"
 #include "game/data/GameTempDate.h"
 
 namespace {
@@ -28,6 +29,14 @@ std::string shortForm(const nlohmann::json& v) {
 
 void RemoteConfig::SetEndpoint(std::string endpoint) { state().endpoint = std::move(endpoint); }
 const std::string& RemoteConfig::Endpoint() { return state().endpoint; }
+
+std::string RemoteConfig::WhyNoFetch() {
+    if (state().endpoint.empty()) return "no configuration address is set";
+    if (!engine::Reachability::IsReachable()) return "no network";
+    return {};
+}
+
+bool RemoteConfig::CanFetch() { return WhyNoFetch().empty(); }
 
 std::string RemoteConfig::Url() {
     std::string base = state().endpoint;

@@ -7,11 +7,17 @@
 
 struct RemoteConfig {
     static constexpr const char* kPath = "/Tavox/config.json";
-    static constexpr const char* kDefaultEndpoint = "https://config.citybus.example";
+    // None: the game has no configuration server of its own, so without an address in
+    // settings.json or --config-url it plays with the built-in tuning and asks no one.
+    static constexpr const char* kDefaultEndpoint = "";
 
     // The endpoint the file lives under (from settings.json or --config-url).
     static void SetEndpoint(std::string endpoint);
     static const std::string& Endpoint();
+    // An endpoint is set and the network is reachable: a fetch may be tried.
+    static bool CanFetch();
+    // Why no fetch is tried, for the log; empty when one may be.
+    static std::string WhyNoFetch();
     // Endpoint + "/Tavox/config.json" (one slash between them).
     static std::string Url();
 };

@@ -34,10 +34,10 @@ void StartSceneCtr::Start() {
 
     StartCoroutine(loadScene(), "loadScene");
 
-    if (engine::Reachability::IsReachable())
+    if (RemoteConfig::CanFetch())
         StartCoroutine(GetPhotos(), "GetPhotos");
     else
-        engine::Log::Line("GetPhotos: no network, the built-in tuning stays");
+        engine::Log::Line("GetPhotos: " + RemoteConfig::WhyNoFetch() + ", the built-in tuning stays");
 }
 
 void StartSceneCtr::Argeexy() {

@@ -13,6 +13,7 @@ comment lines:
     # config: BODY                      serve BODY (the rest of the line, verbatim) as
                                         /Tavox/config.json on a loopback HTTP server; without it
                                         the server answers 404. `# config: none` removes it again
+    # endpoint: none                   no run gets --config-url (the game's own default applies)
     # run: MORE OPTIONS                 start another process run on the same data folder
                                         (the lines before the first `# run:` are run 1)
     # expect-exit: N                    exit status of this run (default 0)
@@ -29,7 +30,8 @@ and, directly after a command, its expectations:
     #>hasnot "text"                     no element of `items` matches
     #>stop                              the program ends after this command: no more replies
 
-Every run gets --config-url pointing at the loopback server unless the options give one.
+Every run gets --config-url pointing at the loopback server unless the options give one or the
+script says `# endpoint: none`.
 """
 
 import argparse
@@ -75,6 +77,7 @@ def parse_json(text, line_no):
 
 def parse_script(path):
     options, host = [], "citybus"
+    endpoint = True
     runs = [Run([])]
     with open(path, encoding="utf-8") as f:
         lines = f.read().splitlines()
@@ -105,6 +108,8 @@ def parse_script(path):
                 options += shlex.split(value)
             elif key == "host":
                 host = value.strip()
+            elif key == "endpoint":
+                endpoint = value.strip() != "none"
             elif key == "config":
                 body = line.split(":", 1)[1]
                 body = body[1:] if body.startswith(" ") else body
@@ -124,7 +129,7 @@ def parse_script(path):
             run.commands.append(Command(no, line))
         run.lines.append(line)
     runs = [r for i, r in enumerate(runs) if i > 0 or r.commands or r.file_checks]
-    return options, host, runs
+    return options, host, runs, endpoint
 
 
 def matches(expected, actual):
@@ -226,7 +231,7 @@ def main():
     args = ap.parse_args()
 
     try:
-        options, host, runs = parse_script(args.script)
+        options, host, runs, endpoint = parse_script(args.script)
     except (OSError, ScriptError, ValueError) as e:
         print(f"{args.script}: {e}", file=sys.stderr)
         return 2
@@ -257,7 +262,7 @@ def main():
                 f.write("\n".join(c.text for c in run.commands) + "\n")
             run_options = options + run.extra
             cmdline = [binary, "--headless", "--script", script_path, "--data-dir", data_dir] + run_options
-            if "--config-url" not in run_options:
+            if endpoint and "--config-url" not in run_options:
                 cmdline += ["--config-url", config_url]
             env = dict(os.environ, SDL_AUDIODRIVER="dummy")
             try:
