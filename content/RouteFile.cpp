@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <nlohmann/json.hpp>
@@ -554,12 +555,22 @@ RouteLoad ReadRouteFile(const std::string& path) {
 }
 
 std::string RoutesDirectory() {
+    namespace fs = std::filesystem;
     if (const char* env = std::getenv("CITYBUS_ROUTES"); env && *env) return env;
-#ifdef CITYBUS_ROUTES_DIR
-    return CITYBUS_ROUTES_DIR;
-#else
-    return "content/routes";
+    std::error_code ec;
+#ifdef CITYBUS_INSTALLED_ROUTES
+    // An installed game: the routes lie in the data folder beside its bin folder.
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const fs::path installed = exe.parent_path() / CITYBUS_INSTALLED_ROUTES;
+        if (fs::is_directory(installed, ec)) return installed.lexically_normal().string();
+    }
 #endif
+#ifdef CITYBUS_ROUTES_DIR
+    // A game run from its build folder reads them from the source tree.
+    if (fs::is_directory(CITYBUS_ROUTES_DIR, ec)) return CITYBUS_ROUTES_DIR;
+#endif
+    return "content/routes";
 }
 
 std::string RouteFileName(int buildIndex) {

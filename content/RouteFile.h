@@ -142,7 +142,9 @@ RouteLoad ReadRouteText(std::string_view text, std::string_view fileName);
 // Reads a route file from disk.
 RouteLoad ReadRouteFile(const std::string& path);
 
-// Where the route files are: $CITYBUS_ROUTES when set, else the source tree's content/routes.
+// Where the route files are: $CITYBUS_ROUTES when set; else, for an installed game, the data
+// folder beside the program's bin folder (../share/citybus/routes); else the source tree's
+// content/routes.
 std::string RoutesDirectory();
 // The file of a route build index, "beijing_00.json" to "shanghai_11.json" (empty for others).
 std::string RouteFileName(int buildIndex);
