@@ -52,7 +52,7 @@ const KeyLine kController[] = {
     {"Start", "暂停 / 继续"},
 };
 
-const glm::vec4 kBacking{0.06f, 0.08f, 0.12f, 0.96f};
+const glm::vec4 kBacking{0.06f, 0.08f, 0.12f, 1.0f};
 const glm::vec4 kKeyColour{0.98f, 0.8f, 0.3f, 1.0f};
 const glm::vec4 kWhat{1.0f, 1.0f, 1.0f, 1.0f};
 constexpr float kRow = 28.0f;

@@ -243,4 +243,38 @@ TEST_F(GameScreens, LevelInCabView) {
     EXPECT_LT(cam.y - bus.y, 4.0f);
 }
 
+TEST_F(GameScreens, SpeedometerDigitsFollowTheSpeed) {
+    // The number is the speed rounded to whole km/h, and it changes as the bus gets faster.
+    const json shown[] = {reply("text speedText", 0), reply("text speedText", 1)};
+    const json speed[] = {reply("get Player_CarData.curspeed", 0), reply("get Player_CarData.curspeed", 1)};
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(shown[i].is_object() && speed[i].is_object()) << "reading " << i;
+        EXPECT_EQ(shown[i]["value"], std::to_string(std::lround(speed[i]["value"].get<float>()))) << "reading " << i;
+    }
+    ASSERT_NE(shown[0]["value"], shown[1]["value"]) << "the bus did not get faster between the two frames";
+    const Shot slow = load("level_chase.png"), fast = load("level_faster.png");
+    const Region digits{1140, 330, 100, 56};
+    EXPECT_GT(slow.count(digits, white), 40) << "digits drawn at the slower speed";
+    EXPECT_GT(fast.count(digits, white), 40) << "digits drawn at the higher speed";
+    int changed = 0;
+    for (int y = digits.y; y < digits.y + digits.h; ++y)
+        for (int x = digits.x; x < digits.x + digits.w; ++x) changed += white(slow.at(x, y)) != white(fast.at(x, y)) ? 1 : 0;
+    EXPECT_GT(changed, 40) << "the speedometer's digits look the same at " << shown[0]["value"] << " and " << shown[1]["value"];
+}
+
+TEST_F(GameScreens, KeyHelpListsTheKeysOverTheDrivingScreen) {
+    EXPECT_EQ(reply("active keyHelp")["value"], true) << "F1 shows the key help";
+    const Shot s = load("level_keyhelp.png");
+    expectDrawn(s);
+    expectGlyphs(s, {400, 78, 400, 50}, white, 4, "按键说明");
+    expectGlyphs(s, {240, 140, 380, 30}, white, 2, "键盘");
+    expectGlyphs(s, {650, 140, 380, 30}, white, 2, "手柄");
+    // Sixteen keyboard rows and twelve controller rows, each with its key in yellow.
+    auto yellow = [](glm::vec3 c) { return c.r > 0.8f && c.g > 0.6f && c.b < 0.45f; };
+    for (int i = 0; i < 16; ++i) EXPECT_GT(s.count({245, 174 + 28 * i, 120, 28}, yellow), 10) << "keyboard row " << i;
+    for (int i = 0; i < 12; ++i) EXPECT_GT(s.count({655, 174 + 28 * i, 120, 28}, yellow), 10) << "controller row " << i;
+    // Its backing is solid: nothing of the road or the dashboard shows through below the rows.
+    EXPECT_TRUE(near(s.mean({660, 530, 380, 100}), {0.06f, 0.08f, 0.12f}, 0.02f)) << "the backing lets the view through";
+}
+
 }  // namespace
