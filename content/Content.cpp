@@ -2,6 +2,7 @@
 #include "content/Content.h"
 
 #include "content/RouteScenes.h"
+#include "game/level/Game_Manager.h"
 #include "game/platform/ConsoleExtensions.h"
 #include "game/road/Autopilot.h"
 
@@ -28,9 +29,12 @@ void addDemoDrive() {
 void RegisterAllScenes(bool testRoad) {
     RegisterStartScene();
     RegisterMainMenuScene();
-    RegisterLevelStandIns();
-    RegisterTestRoutes();
-    if (!testRoad) RegisterRouteScenes();
+    if (testRoad)
+        RegisterTestRoutes();
+    else
+        RegisterRouteScenes();
+    Game_Manager::RegisterConsoleFields();
+    Game_Manager::RegisterAidsConsole();
     Autopilot::RegisterConsole();
     addDemoDrive();
 }
