@@ -96,14 +96,6 @@ bool parseSpeed(std::string_view text, float& out) {
     return true;
 }
 
-std::string trimmed(std::string_view text) {
-    std::string s(text);
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.pop_back();
-    size_t i = 0;
-    while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
-    return s.substr(i);
-}
-
 // "THROTTLE BRAKE STEER" as the console gives them.
 bool parseDrive(std::string_view text, float& throttle, float& brake, float& steer) {
     std::string s(text);
@@ -134,7 +126,8 @@ void addCommands() {
             PlayerCtr* bus = PlayerCtr::Instance.get();
             auto* v = bus && bus->car ? bus->car->GetComponent<vehicle::VehicleController>() : nullptr;
             if (!v) return ConsoleReply::Fail("there is no player vehicle");
-            v->SetDriveInput(throttle, brake, steer);
+            // As the player's own controls: cruise control and the automatic box act on them.
+            v->HoldControls(throttle, brake, steer);
             return ConsoleReply::Ok();
         });
     ConsoleExtensions::RegisterCommand("collide", [](std::string_view args, ConsoleContext&) {
@@ -151,10 +144,19 @@ void addCommands() {
     ConsoleExtensions::RegisterCommand("teleport", [](std::string_view args, ConsoleContext&) {
         PlayerCtr* bus = PlayerCtr::Instance.get();
         if (!bus || !bus->car) return ConsoleReply::Fail("there is no player bus");
-        const std::string name = trimmed(args);
+        // Collapsed blanks, as every verb reads its NAME.
+        std::string name;
+        for (size_t i = 0; i < args.size();) {
+            while (i < args.size() && std::isspace(static_cast<unsigned char>(args[i]))) ++i;
+            size_t end = i;
+            while (end < args.size() && !std::isspace(static_cast<unsigned char>(args[end]))) ++end;
+            if (end > i) name += (name.empty() ? "" : " ") + std::string(args.substr(i, end - i));
+            i = end;
+        }
         if (name.empty()) return ConsoleReply::Fail("expected an object name");
-        engine::GameObject* target = engine::FindObject(name);
-        if (!target) return ConsoleReply::Fail("no object " + name);
+        std::string error;
+        engine::GameObject* target = FindConsoleObject(name, ConsoleNeed{}, error);
+        if (!target) return ConsoleReply::Fail(error);
         engine::GameObject* car = bus->car.get();
         Game_Manager* gm = Game_Manager::Instance.get();
         const bool wasKinematic = gm ? gm->busKinematic() : false;

@@ -93,7 +93,9 @@ TEST_F(LevelChoiceTest, TheRouteCardAndTheLevelCommandHandOverAlike) {
         click("load_" + std::to_string(card));
         const HandOver byCard = handOver();
         EXPECT_EQ(byCard.sceneIndex, index);
-        if (card == 2) EXPECT_EQ(byCard.carIndex, 3) << "the route's bus";
+        if (card == 2) {
+            EXPECT_EQ(byCard.carIndex, 3) << "the route's bus";
+        }
         runFrames(2);
         engine::Engine::Shutdown();
 
