@@ -6,6 +6,7 @@
 
 #include "engine/Scene.h"
 #include "game/data/FieldRegistry.h"
+#include "game/data/FuelSource.h"
 #include "game/data/GameTempDate.h"
 #include "game/level/Game_Manager.h"
 #include "game/platform/ConsoleExtensions.h"
@@ -56,7 +57,7 @@ void addFuel() {
         "fuel",
         []() -> json {
             Game_Manager* gm = Game_Manager::Instance.get();
-            return gm ? json(gm->TpopUp.gauge(0)) : json();
+            return gm ? json(gm->FuelPercent()) : json();
         },
         [](const json& v, std::string& error) {
             Game_Manager* gm = Game_Manager::Instance.get();
@@ -70,13 +71,11 @@ void addFuel() {
                 error = "expected 0 to 100";
                 return false;
             }
-            auto& g = gm->TpopUp.gauges();
-            if (g.empty()) {
+            if (gm->TpopUp.gauges().empty()) {
                 error = "the level has no gauges";
                 return false;
             }
-            g[0] = value;
-            gm->fillTankToGauge();
+            gm->SetFuelPercent(value);
             return true;
         });
 }
@@ -177,7 +176,7 @@ void addDumpSections() {
         Game_Manager* gm = Game_Manager::Instance.get();
         if (!gm) return nullptr;
         json gauges = json::array();
-        for (int i = 0; i < 3; ++i) gauges.push_back(gm->TpopUp.gauge(i));
+        for (int i = 0; i < 3; ++i) gauges.push_back(gm->Gauge(i));
         return {{"GameState", gm->GameState},
                 {"timer", gm->timer},
                 {"clock", Game_Manager::ClockText(gm->timer)},
@@ -202,6 +201,17 @@ void addDumpSections() {
 
 void Game_Manager::RegisterConsoleFields() {
     static const bool done = [] {
+        FuelSource::read = []() -> std::optional<int> {
+            Game_Manager* gm = Game_Manager::Instance.get();
+            if (!gm || !gm->tankInUse) return std::nullopt;
+            return gm->FuelPercent();
+        };
+        FuelSource::write = [](int percent) {
+            Game_Manager* gm = Game_Manager::Instance.get();
+            if (!gm || !gm->tankInUse) return false;
+            gm->SetFuelPercent(percent);
+            return true;
+        };
         level("GameState", &Game_Manager::GameState);
         level("timer", &Game_Manager::timer);
         level("gaoshu", &Game_Manager::gaoshu);
@@ -237,7 +247,7 @@ void Game_Manager::RegisterConsoleFields() {
         FieldRegistry::Bind<std::vector<int>>(
             "TpopUp.tInfopercentage", std::function<std::vector<int>*()>([]() -> std::vector<int>* {
                 Game_Manager* gm = Game_Manager::Instance.get();
-                return gm ? gm->TpopUp.tInfopercentage : nullptr;
+                return gm ? &RePop_Up::gauges() : nullptr;
             }),
             fixed<std::vector<int>>());
 

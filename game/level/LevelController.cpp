@@ -45,15 +45,13 @@ RePop_Up::RePop_Up(const RePop_Up& o)
       ttypename(o.ttypename),
       pScrollbar(o.pScrollbar),
       ptime(o.ptime),
-      tInfopercentage(o.tInfopercentage == &o.ownGauges ? &ownGauges : o.tInfopercentage),
       Dtime(o.Dtime),
       carReinfo(o.carReinfo),
       centerHint(o.centerHint),
       people_Scrollbar(o.people_Scrollbar),
       people_time(o.people_time),
       porpNum(o.porpNum),
-      people_porpNum(o.people_porpNum),
-      ownGauges(o.ownGauges) {}
+      people_porpNum(o.people_porpNum) {}
 
 RePop_Up& RePop_Up::operator=(const RePop_Up& o) {
     if (this == &o) return *this;
@@ -74,14 +72,13 @@ RePop_Up& RePop_Up::operator=(const RePop_Up& o) {
     people_time = o.people_time;
     porpNum = o.porpNum;
     people_porpNum = o.people_porpNum;
-    ownGauges = o.ownGauges;
-    // A copy shares the game-wide gauges, but never another record's own array.
-    tInfopercentage = o.tInfopercentage == &o.ownGauges ? &ownGauges : o.tInfopercentage;
     return *this;
 }
 
+std::vector<int>& RePop_Up::gauges() { return GameTempDate.tInfopercentage; }
+
 int RePop_Up::gauge(int i) const {
-    const auto& g = *tInfopercentage;
+    const auto& g = gauges();
     return i >= 0 && i < static_cast<int>(g.size()) ? g[static_cast<size_t>(i)] : 0;
 }
 
@@ -139,7 +136,6 @@ void Game_Manager::Start() {
     GameTempDate.ToastViewM = false;
     ToastRouter::SetLevelSink(this, [this](const std::string& text) { ShowToast(text); });
     GameTempDate.SaveAllDate();
-    TpopUp.tInfopercentage = &GameTempDate.tInfopercentage;
     Updatethreeinfo();
     GameTempDate.kcCoin = 0;
     Instance = this;
@@ -245,7 +241,7 @@ void Game_Manager::UpdateCoin() {
 void Game_Manager::SetEngineState(bool engine_state) {
     if (engine_state)
         for (int i = 0; i < 3; ++i)
-            if (TpopUp.gauge(i) <= 0) return;  // an empty gauge keeps the engine as it is
+            if (Gauge(i) <= 0) return;  // an empty gauge keeps the engine as it is
     Player_CarData.engineState = engine_state;
     if (engine_state) {
         if (Player_CarData.engine_Text) Player_CarData.engine_Text->text = "熄火";
