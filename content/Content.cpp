@@ -1,7 +1,9 @@
 // The scene list of the build.
 #include "content/Content.h"
 
+#include "content/LevelParts.h"
 #include "content/RouteScenes.h"
+#include "game/level/DrivingInterface.h"
 #include "game/level/Game_Manager.h"
 #include "game/platform/ConsoleExtensions.h"
 #include "game/road/Autopilot.h"
@@ -27,6 +29,7 @@ void addDemoDrive() {
 }  // namespace
 
 void RegisterAllScenes(bool testRoad) {
+    DrivingInterface::RegisterPrefab(BuildPlayUI);
     RegisterStartScene();
     RegisterMainMenuScene();
     if (testRoad)

@@ -18,6 +18,7 @@
 #include "engine/render/RenderData.h"
 #include "game/data/GameTempDate.h"
 #include "game/data/LevelIndex.h"
+#include "game/level/DrivingInterface.h"
 #include "game/level/Game_Manager.h"
 #include "game/level/LevelCtr.h"
 #include "game/level/ServiceStopSign.h"
@@ -282,7 +283,7 @@ void buildTrafficRoad(GameObject* root, traffic::TrafficController* traffic) {
                                  50.0f, "TrafficRoad");
 }
 
-void buildTemplates(GameObject* root, Game_Manager* gm, LevelCtr* level) {
+void buildTemplates(GameObject* root, Game_Manager* gm) {
     GameObject* templates = at(root, "LevelTemplates", glm::vec3(0.0f));
     templates->SetActive(false);
 
@@ -297,9 +298,6 @@ void buildTemplates(GameObject* root, Game_Manager* gm, LevelCtr* level) {
     ads->AddComponent<engine::AudioSource>()->clip = "bobao/default";
     gm->ads = ads;
 
-    GameObject* ui = at(templates, "PlayUI", glm::vec3(0.0f));
-    BuildPlayUI(ui);
-    level->PlayUI = ui;
 }
 
 void fillClips(Game_Manager* gm) {
@@ -347,6 +345,8 @@ LevelFrame BuildLevelFrame(engine::Scene& scene, int buildIndex) {
     frame.root = scene.CreateObject("LevelCtr");
     frame.level = frame.root->AddComponent<LevelCtr>();
     frame.level->buildIndex = buildIndex;
+    // The driving interface is the registered prefab the level instantiates when it wakes.
+    if (!DrivingInterface::HasPrefab()) DrivingInterface::RegisterPrefab(BuildPlayUI);
     // The bus the main menu carries over is dressed for driving where its showroom model lacks the
     // parts, when the level takes it in.
     frame.level->dressBus = [](GameObject* bus, PlayerCtr* ctr) { DressBusForDriving(bus, ctr); };
@@ -376,7 +376,7 @@ LevelFrame BuildLevelFrame(engine::Scene& scene, int buildIndex) {
     frame.waitPeople = waiting;
 
     buildCamerasAndMap(root, gm);
-    buildTemplates(root, gm, frame.level);
+    buildTemplates(root, gm);
     frame.templates = root->Find("LevelTemplates");
     frame.traffic = buildTraffic(root, frame.templates);
     fillClips(gm);

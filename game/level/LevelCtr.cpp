@@ -16,21 +16,7 @@ void LevelCtr::Awake() {
             GameTempDate.curUseLvIndex = slot->row;
         }
     BusHolder* holder = BusHolder::Instance.get();
-    // The bus holder's template is copied once it holds a driving interface; until then the level
-    // takes its own interface out of storage (so that no second copy stands in the scene).
-    if (holder && holder->PlayUI && holder->PlayUI->GetComponent<DrivingInterface>()) {
-        engine::GameObject* template_ = holder->PlayUI.get();
-        if (engine::GameObject* copy = engine::Instantiate(template_, gameObject())) {
-            copy->name = template_->name;
-            copy->SetActive(true);
-        }
-        if (PlayUI) engine::Destroy(PlayUI.get());
-    } else if (PlayUI) {
-        PlayUI->SetParent(gameObject());
-        PlayUI->SetActive(true);
-    } else {
-        engine::Log::Line("LevelCtr: no driving interface for the level");
-    }
+    if (!DrivingInterface::Instantiate(gameObject())) engine::Log::Line("LevelCtr: no driving interface for the level");
 
     engine::GameObject* bus = holder && holder->playerCar ? holder->playerCar.get() : nullptr;
     if (bus) {
@@ -48,4 +34,25 @@ void LevelCtr::Awake() {
             c->transform.localEulerAngles = {61.0f, -194.0f, 22.0f};
             break;
         }
+}
+
+namespace {
+DrivingInterface::Builder& prefab() {
+    static auto& build = *new DrivingInterface::Builder;  // wiring, kept across restarts
+    return build;
+}
+}  // namespace
+
+void DrivingInterface::RegisterPrefab(Builder build) { prefab() = std::move(build); }
+
+bool DrivingInterface::HasPrefab() { return static_cast<bool>(prefab()); }
+
+engine::GameObject* DrivingInterface::Instantiate(engine::GameObject* parent) {
+    if (!prefab() || !parent) return nullptr;
+    engine::GameObject* ui = parent->CreateChild("PlayUI");
+    // Built switched off, so that its parts wake once all of them are there and wired.
+    ui->SetActive(false);
+    prefab()(ui);
+    ui->SetActive(true);
+    return ui;
 }

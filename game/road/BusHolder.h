@@ -14,7 +14,6 @@ public:
     engine::Handle<engine::GameObject> CarShowPoint;       // the showroom point
     std::vector<engine::Handle<engine::GameObject>> Cars;  // the 15 bus models, by bus index
     engine::Handle<engine::GameObject> playerCar;          // the model currently shown
-    engine::Handle<engine::GameObject> PlayUI;             // the driving-interface template
 
     // Survives scene changes and becomes the one holder (an older one left behind goes).
     void Awake() override;
