@@ -54,9 +54,6 @@ public:
 // The pop-up layer and the gauges.
 class RePop_Up {
 public:
-    RePop_Up() = default;
-    RePop_Up(const RePop_Up& o);
-    RePop_Up& operator=(const RePop_Up& o);
 
     // Children by index: 0 service stop (its child 1 the confirmation box), 1 emergency,
     // 2 centre hint box, 3 result panel, 4 pause panel, 5 boarding wait.

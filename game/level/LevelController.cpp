@@ -33,48 +33,6 @@ void takeIfSet(std::vector<T>& field, const std::vector<T>& from) {
 
 // ---- the pop-up and gauge record ------------------------------------------------------------
 
-// Member by member, so that a copy made while a template is cloned points into the clone.
-RePop_Up::RePop_Up(const RePop_Up& o)
-    : Pop_Up(o.Pop_Up),
-      threeInfo(o.threeInfo),
-      Pop1_img(o.Pop1_img),
-      Pop1_Images(o.Pop1_Images),
-      pType(o.pType),
-      pName(o.pName),
-      coinNum(o.coinNum),
-      ttypename(o.ttypename),
-      pScrollbar(o.pScrollbar),
-      ptime(o.ptime),
-      Dtime(o.Dtime),
-      carReinfo(o.carReinfo),
-      centerHint(o.centerHint),
-      people_Scrollbar(o.people_Scrollbar),
-      people_time(o.people_time),
-      porpNum(o.porpNum),
-      people_porpNum(o.people_porpNum) {}
-
-RePop_Up& RePop_Up::operator=(const RePop_Up& o) {
-    if (this == &o) return *this;
-    Pop_Up = o.Pop_Up;
-    threeInfo = o.threeInfo;
-    Pop1_img = o.Pop1_img;
-    Pop1_Images = o.Pop1_Images;
-    pType = o.pType;
-    pName = o.pName;
-    coinNum = o.coinNum;
-    ttypename = o.ttypename;
-    pScrollbar = o.pScrollbar;
-    ptime = o.ptime;
-    Dtime = o.Dtime;
-    carReinfo = o.carReinfo;
-    centerHint = o.centerHint;
-    people_Scrollbar = o.people_Scrollbar;
-    people_time = o.people_time;
-    porpNum = o.porpNum;
-    people_porpNum = o.people_porpNum;
-    return *this;
-}
-
 std::vector<int>& RePop_Up::gauges() { return GameTempDate.tInfopercentage; }
 
 int RePop_Up::gauge(int i) const {
