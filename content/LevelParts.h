@@ -40,7 +40,7 @@ LevelFrame BuildLevelFrame(engine::Scene& scene, int buildIndex);
 // set-ups of `buildIndex`.
 void BuildTestRoadWorld(const LevelFrame& frame, int buildIndex);
 
-// Fills `playUi` (an inactive node, the interface template the levels copy) with the driving HUD,
+// The driving interface prefab: fills `playUi` (an empty, switched-off node) with the driving HUD,
 // the pre-drive panel, the item shop, the video reward panel and the pop-up layer.
 void BuildPlayUI(engine::GameObject* playUi);
 

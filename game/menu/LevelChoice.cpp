@@ -8,14 +8,21 @@
 
 namespace menu {
 
-std::optional<std::string> ChooseLevel(int buildIndex, bool star) {
-    auto& g = GameTempDate;
+std::optional<std::string> WhyNotALevel(int buildIndex) {
     const auto slot = RouteOfBuildIndex(buildIndex);
-    LevelTable* table = LevelTableOf(g, buildIndex);
+    LevelTable* table = LevelTableOf(GameTempDate, buildIndex);
     if (!slot || !table)
         return "no route has level number " + std::to_string(buildIndex) +
                " (Beijing 1-14, Guangzhou 17-28, Shanghai 29-40)";
     if (slot->row >= static_cast<int>(table->size())) return "the table has no row " + std::to_string(slot->row);
+    return std::nullopt;
+}
+
+std::optional<std::string> ChooseLevel(int buildIndex, bool star) {
+    if (auto why = WhyNotALevel(buildIndex)) return why;
+    auto& g = GameTempDate;
+    const auto slot = RouteOfBuildIndex(buildIndex);
+    LevelTable* table = LevelTableOf(g, buildIndex);
     g.SceneIndex = buildIndex;
     g.curUseLvinfo = table;
     g.curUseLvIndex = slot->row;

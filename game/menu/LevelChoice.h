@@ -13,5 +13,7 @@ namespace menu {
 // map's randomiser drew it. Returns why not when the index is no route or its table has no such
 // row; then nothing is changed.
 std::optional<std::string> ChooseLevel(int buildIndex, bool star);
+// Why `buildIndex` cannot be chosen (no route, or no row in its table); nothing when it can.
+std::optional<std::string> WhyNotALevel(int buildIndex);
 
 }  // namespace menu

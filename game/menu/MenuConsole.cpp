@@ -40,9 +40,7 @@ ConsoleReply LevelCommand(std::string_view args) {
         return ConsoleReply::Fail("level number '" + std::string(parts[0]) + "' is not a whole number");
     const bool star = parts.size() == 2;
 
-    if (!RouteOfBuildIndex(level))
-        return ConsoleReply::Fail("no route has level number " + std::to_string(level) +
-                                  " (Beijing 1-14, Guangzhou 17-28, Shanghai 29-40)");
+    if (!RouteOfBuildIndex(level)) return ConsoleReply::Fail(*WhyNotALevel(level));
     MainUICtr* ui = MainUICtr::Instance.get();
     engine::Scene* scene = engine::SceneManager::GetActiveScene();
     if (!ui || !scene || scene->name() != "Scenes/MainUIScene") return ConsoleReply::Fail("not in the main menu");

@@ -1,5 +1,5 @@
 // The bus holder: carries the 15 bus models from the main menu's showroom into a level, shows the
-// selected one on the showroom point, and holds the driving-interface template the levels copy.
+// selected one on the showroom point.
 #pragma once
 
 #include <vector>
