@@ -49,10 +49,7 @@ int framesFor(double seconds) { return static_cast<int>(std::ceil(seconds * 60.0
 
 // ---- finding objects by NAME ------------------------------------------------------------------
 
-struct Need {
-    const char* what;                          // for the error: "X has no <what>"
-    std::function<bool(GameObject*)> has;      // empty: any object
-};
+using Need = ConsoleNeed;
 
 template <class T>
 bool hasComponent(GameObject* g) {
@@ -75,40 +72,31 @@ bool validName(const std::string& name) {
     return name.find("//") == std::string::npos;
 }
 
-// The first object of that name or path, active in the hierarchy, that has what the command needs.
+// Every verb finds its NAME by the one rule of FindConsoleObject.
 GameObject* resolve(const std::string& name, const Need& need, std::string& error) {
-    if (!validName(name)) {
-        error = name.empty() ? "no object name given" : "\"" + name + "\" is not an object name or path";
-        return nullptr;
-    }
-    auto usable = [&](GameObject* g) { return g->activeInHierarchy() && (!need.has || need.has(g)); };
-    if (GameObject* g = engine::FindObject(name, usable)) return g;
-    if (!engine::FindObject(name))
-        error = "no object " + name;
-    else if (need.has && !engine::FindObject(name, need.has))
-        error = name + " has no " + need.what;
-    else
-        error = name + " is not active";
-    return nullptr;
+    return FindConsoleObject(name, need, error);
 }
-
-// The first object of that name or path in any state.
 GameObject* resolveAny(const std::string& name, std::string& error) {
-    if (!validName(name)) {
-        error = name.empty() ? "no object name given" : "\"" + name + "\" is not an object name or path";
-        return nullptr;
-    }
-    GameObject* g = engine::FindObject(name);
-    if (!g) error = "no object " + name;
-    return g;
+    return FindConsoleObject(name, kAnything, error, true);
 }
 
-// Exactly one NAME argument.
+std::string joined(const std::vector<std::string>& words, size_t from, size_t to) {
+    std::string out;
+    for (size_t i = from; i < to; ++i) out += (out.empty() ? "" : " ") + words[i];
+    return out;
+}
+
+// The NAME of a verb that takes only a name: all of its words, so that "RedA 2" is one name.
 bool oneName(const std::string& rest, std::string& name) {
     const auto words = SplitWords(rest);
-    if (words.size() != 1) return false;
-    name = words[0];
+    if (words.empty()) return false;
+    name = joined(words, 0, words.size());
     return true;
+}
+
+// The NAME before a verb's `trailing` fixed arguments: the words before them, spaces and all.
+std::string nameBefore(const std::vector<std::string>& words, size_t trailing) {
+    return words.size() > trailing ? joined(words, 0, words.size() - trailing) : std::string();
 }
 
 bool interactableOrError(GameObject* g, const std::string& name, std::string& error) {
@@ -318,12 +306,24 @@ ConsoleReply Console::dispatch(const std::string& verb, const std::string& rest)
         return ConsoleReply::Ok(std::move(f));
     }
     if (verb == "until") {
-        if (words.size() < 2 || words.size() > 3) return usage("until scene NAME|INDEX [S] | until state N [S] | until active NAME [S]");
+        // `until active NAME [S]`: the name may have spaces; a last word that is a number is S
+        // unless the whole names an object.
+        size_t targetWords = words.size() >= 2 ? 1 : 0;
+        if (words.size() >= 2 && words[0] == "active") {
+            targetWords = words.size() - 1;
+            double s = 0;
+            if (targetWords > 1 && ParseNumber(words.back(), s) && !engine::FindObject(joined(words, 1, words.size())))
+                --targetWords;
+        }
+        const size_t limitAt = 1 + targetWords;
+        if (words.size() < 2 || words.size() > limitAt + 1)
+            return usage("until scene NAME|INDEX [S] | until state N [S] | until active NAME [S]");
         double limit = kDefaultUntilSeconds;
-        if (words.size() == 3 && (!ParseNumber(words[2], limit) || limit < 0 || limit > kMaxSeconds))
+        const bool limitGiven = words.size() == limitAt + 1;
+        if (limitGiven && (!ParseNumber(words[limitAt], limit) || limit < 0 || limit > kMaxSeconds))
             return usage("until ... [S]: S is a number of seconds from 0 to 604800");
         const std::string& kind = words[0];
-        const std::string& target = words[1];
+        const std::string target = joined(words, 1, limitAt);
         std::function<bool()> reached;
         std::string what;
         if (kind == "scene") {
@@ -358,7 +358,7 @@ ConsoleReply Console::dispatch(const std::string& verb, const std::string& rest)
         while (!reached()) {
             if (frames >= maxFrames || program_.exitRequested()) {
                 if (program_.exitRequested()) return ConsoleReply::Fail("the program ended before " + what);
-                const std::string after = " not reached after " + (words.size() == 3 ? words[2] : std::string("60")) + " s";
+                const std::string after = " not reached after " + (limitGiven ? words[limitAt] : std::string("60")) + " s";
                 if (kind == "state" && !FieldRegistry::Has("Game_Manager.GameState"))
                     return ConsoleReply::Fail("no level is loaded: " + what + after);
                 return ConsoleReply::Fail(what + after);
@@ -395,36 +395,40 @@ ConsoleReply Console::dispatch(const std::string& verb, const std::string& rest)
     }
     if (verb == "drag") {
         double dx = 0, dy = 0;
-        if (words.size() != 3 || !ParseNumber(words[1], dx) || !ParseNumber(words[2], dy) || std::fabs(dx) > 1e6 ||
+        const size_t n = words.size();
+        if (n < 3 || !ParseNumber(words[n - 2], dx) || !ParseNumber(words[n - 1], dy) || std::fabs(dx) > 1e6 ||
             std::fabs(dy) > 1e6)
             return usage("drag NAME DX DY");
-        GameObject* g = resolve(words[0], kWithComponents, error);
+        const std::string name = nameBefore(words, 2);
+        GameObject* g = resolve(name, kWithComponents, error);
         if (!g) return ConsoleReply::Fail(error);
-        if (!interactableOrError(g, words[0], error)) return ConsoleReply::Fail(error);
+        if (!interactableOrError(g, name, error)) return ConsoleReply::Fail(error);
         engine::EventSystem::PointerDown(g);
         engine::EventSystem::Drag(g, {static_cast<float>(dx), static_cast<float>(dy)});
         engine::EventSystem::PointerUp(g);
         return ConsoleReply::Ok();
     }
     if (verb == "toggle") {
-        if (words.size() != 2 || (words[1] != "on" && words[1] != "off")) return usage("toggle NAME on|off");
-        GameObject* g = resolve(words[0], kToggle, error);
+        if (words.size() < 2 || (words.back() != "on" && words.back() != "off")) return usage("toggle NAME on|off");
+        const std::string name = nameBefore(words, 1);
+        GameObject* g = resolve(name, kToggle, error);
         if (!g) return ConsoleReply::Fail(error);
-        if (!interactableOrError(g, words[0], error)) return ConsoleReply::Fail(error);
+        if (!interactableOrError(g, name, error)) return ConsoleReply::Fail(error);
         auto* t = g->GetComponent<engine::Toggle>();
-        const bool want = words[1] == "on";
+        const bool want = words.back() == "on";
         if (t->isOn != want) engine::EventSystem::Click(g);
         t = g->GetComponent<engine::Toggle>();
-        if (!t) return ConsoleReply::Fail(words[0] + " went away while it was toggled");
-        if (t->isOn != want) return ConsoleReply::Fail(words[0] + " cannot be switched off in its group");
+        if (!t) return ConsoleReply::Fail(name + " went away while it was toggled");
+        if (t->isOn != want) return ConsoleReply::Fail(name + " cannot be switched off in its group");
         return okValue(t->isOn);
     }
     if (verb == "slider") {
         double v = 0;
-        if (words.size() != 2 || !ParseNumber(words[1], v) || std::fabs(v) > 1e9) return usage("slider NAME V");
-        GameObject* g = resolve(words[0], kSlider, error);
+        if (words.size() < 2 || !ParseNumber(words.back(), v) || std::fabs(v) > 1e9) return usage("slider NAME V");
+        const std::string name = nameBefore(words, 1);
+        GameObject* g = resolve(name, kSlider, error);
         if (!g) return ConsoleReply::Fail(error);
-        if (!interactableOrError(g, words[0], error)) return ConsoleReply::Fail(error);
+        if (!interactableOrError(g, name, error)) return ConsoleReply::Fail(error);
         engine::EventSystem::SetSelectedGameObject(g);
         if (auto* s = g->GetComponent<engine::Slider>()) {
             s->SetValue(static_cast<float>(v));
@@ -436,13 +440,14 @@ ConsoleReply Console::dispatch(const std::string& verb, const std::string& rest)
     }
     if (verb == "dropdown") {
         long long index = 0;
-        if (words.size() != 2 || !ParseInteger(words[1], index, -1000000, 1000000)) return usage("dropdown NAME I");
-        GameObject* g = resolve(words[0], kDropdown, error);
+        if (words.size() < 2 || !ParseInteger(words.back(), index, -1000000, 1000000)) return usage("dropdown NAME I");
+        const std::string name = nameBefore(words, 1);
+        GameObject* g = resolve(name, kDropdown, error);
         if (!g) return ConsoleReply::Fail(error);
-        if (!interactableOrError(g, words[0], error)) return ConsoleReply::Fail(error);
+        if (!interactableOrError(g, name, error)) return ConsoleReply::Fail(error);
         auto* d = g->GetComponent<engine::Dropdown>();
         if (index < 0 || index >= static_cast<long long>(d->options.size()))
-            return ConsoleReply::Fail(words[0] + " has " + std::to_string(d->options.size()) + " options; " +
+            return ConsoleReply::Fail(name + " has " + std::to_string(d->options.size()) + " options; " +
                                       std::to_string(index) + " is not one of them");
         engine::EventSystem::SetSelectedGameObject(g);
         d->SetValue(static_cast<int>(index));
@@ -453,6 +458,20 @@ ConsoleReply Console::dispatch(const std::string& verb, const std::string& rest)
         std::string name, text;
         SplitFirstWord(rest, name, text);
         if (name.empty()) return usage("type NAME TEXT");
+        // A name with spaces: the longest run of leading words that names an input field.
+        for (size_t k = words.size(); k > 1; --k) {
+            const std::string longer = joined(words, 0, k);
+            if (engine::FindObject(longer, kInputField.has)) {
+                name = longer;
+                text = rest;
+                for (size_t w = 0; w < k; ++w) {
+                    std::string first, more;
+                    SplitFirstWord(text, first, more);
+                    text = more;
+                }
+                break;
+            }
+        }
         GameObject* g = resolve(name, kInputField, error);
         if (!g) return ConsoleReply::Fail(error);
         if (!interactableOrError(g, name, error)) return ConsoleReply::Fail(error);

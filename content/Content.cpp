@@ -1,7 +1,10 @@
 // The scene list of the build.
 #include "content/Content.h"
 
+#include "content/LevelParts.h"
 #include "content/RouteScenes.h"
+#include "game/level/DrivingInterface.h"
+#include "game/level/Game_Manager.h"
 #include "game/platform/ConsoleExtensions.h"
 #include "game/road/Autopilot.h"
 
@@ -26,11 +29,15 @@ void addDemoDrive() {
 }  // namespace
 
 void RegisterAllScenes(bool testRoad) {
+    DrivingInterface::RegisterPrefab(BuildPlayUI);
     RegisterStartScene();
     RegisterMainMenuScene();
-    RegisterLevelStandIns();
-    RegisterTestRoutes();
-    if (!testRoad) RegisterRouteScenes();
+    if (testRoad)
+        RegisterTestRoutes();
+    else
+        RegisterRouteScenes();
+    Game_Manager::RegisterConsoleFields();
+    Game_Manager::RegisterAidsConsole();
     Autopilot::RegisterConsole();
     addDemoDrive();
 }

@@ -11,11 +11,8 @@ void RegisterAllScenes(bool testRoad = false);
 void RegisterStartScene();
 // Build index 15: the main menu "Scenes/MainUIScene", with the menu's console commands.
 void RegisterMainMenuScene();
-// Build indices 1-14, 17-28, 29-40: stand-in route scenes until the level scenes exist; the level
-// scenes' own registration replaces this call.
-void RegisterLevelStandIns();
-// Build indices 1-14, 17-28, 29-40: the test route with each route's own table row, registered
-// after the stand-ins so that it replaces them; also the level's console fields and commands.
+// Every route build index (RouteBuildIndices) on the flat test road, "Scenes/TestRoute<N>", each
+// with its route's own table row: what `--test-road` plays instead of the cities.
 void RegisterTestRoutes();
 
 }  // namespace content

@@ -245,11 +245,6 @@ void BuildShowroom(engine::Scene& scene, MainUICtr* ctr) {
     auto* holder = holderObj->AddComponent<BusHolder>();
     holder->CarShowPoint = point;
     for (int b = 0; b < kBusCount; ++b) holder->Cars.emplace_back(BuildBusModel(b, holderObj));
-    // The driving interface the levels copy; it is filled by the driving HUD.
-    GameObject* playUi = holderObj->CreateChild("PlayUI");
-    playUi->SetActive(false);
-    BuildPlayUI(playUi);
-    holder->PlayUI = playUi;
 
     if (ctr) ctr->showCamera = camera;
 }

@@ -1,6 +1,7 @@
-// The test route that every route's build index loads until the city routes are built: a straight
-// road with the pickup bay, a gas station, a rest area and a repair station, and the terminal bay,
-// under the level root with its controller, passengers, cameras and mini-map.
+// What every level has (the frame: controller, light, bays, service signs, passengers, cameras and
+// mini-map, templates with the driving interface, the traffic controller and the level's own bus)
+// and the flat test road, the world `--test-road` plays: a straight road with the pickup bay, a gas
+// station, a rest area and a repair station, a toll barrier and the terminal bay.
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -16,11 +17,12 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/RenderData.h"
 #include "game/data/GameTempDate.h"
+#include "game/data/LevelIndex.h"
+#include "game/level/DrivingInterface.h"
 #include "game/level/Game_Manager.h"
 #include "game/level/LevelCtr.h"
 #include "game/level/ServiceStopSign.h"
 #include "engine/ui/Widgets.h"
-#include "game/road/BusHolder.h"
 #include "game/road/BusCheck.h"
 #include "game/road/CarNbCtr.h"
 #include "game/road/EtcDoorSet.h"
@@ -106,15 +108,18 @@ GameObject* buildBay(GameObject* root, const std::string& name, const std::strin
     return bay;
 }
 
-void buildStops(GameObject* root) {
-    GameObject* stop = buildBay(root, "StopBay", "StopCheckPoint", kStopBayZ, "StopBayMarker");
-    volume(stop, "FX_tc_tck_1", {0.0f, 2.0f, -30.0f}, {kRoadWidth, 4.0f, 6.0f});
+// The two bays at the origin; the world puts them on its road.
+void buildBays(LevelFrame& frame) {
+    frame.stopBay = buildBay(frame.root, "StopBay", "StopCheckPoint", 0.0f, "StopBayMarker");
+    volume(frame.stopBay, "FX_tc_tck_1", {0.0f, 2.0f, -30.0f}, {kRoadWidth, 4.0f, 6.0f});
+    frame.endBay = buildBay(frame.root, "EndBay", "EndCheckPoint", 0.0f, "EndBayMarker");
+    GameObject* spots = at(frame.endBay, "PeopleEndPos", {kBaySide, 0.0f, 0.0f});
+    for (int i = 0; i < kWaitingPassengers; ++i) at(spots, fmt::format("PeopleEndPos_{}", i), {0.0f, 0.0f, -6.0f + 3.0f * i});
+}
+
+void buildShelter(GameObject* root) {
     GameObject* shelter = at(root, "StopShelter", {kBaySide - 2.0f, 1.5f, kStopBayZ});
     shape(shelter, engine::MeshShape::Box, {1.5f, 3.0f, 8.0f}, {0.3f, 0.5f, 0.8f, 1.0f}, "shelter");
-
-    GameObject* end = buildBay(root, "EndBay", "EndCheckPoint", kEndBayZ, "EndBayMarker");
-    GameObject* spots = at(end, "PeopleEndPos", {kBaySide, 0.0f, 0.0f});
-    for (int i = 0; i < kWaitingPassengers; ++i) at(spots, fmt::format("PeopleEndPos_{}", i), {0.0f, 0.0f, -6.0f + 3.0f * i});
 }
 
 // The service stops: each zone's own parent is switched off once it has served.
@@ -240,17 +245,12 @@ void buildCamerasAndMap(GameObject* root, Game_Manager* gm) {
     }
 }
 
-// The road traffic: AI cars on a side road along the route, kept round the bus. The level sets
-// their numbers and radii by the quality level once the bus is there.
-void buildTraffic(GameObject* root, GameObject* templates) {
-    GameObject* side = at(root, "TrafficRoad", {kTrafficRoadX, -0.5f, kRoadLength / 2 - 50.0f});
-    shape(side, engine::MeshShape::Box, {kRoadWidth, 1.0f, kRoadLength}, {0.25f, 0.26f, 0.28f, 1.0f}, "road");
-
+// The road traffic: AI cars kept round the bus on the lanes the world lays. The level sets their
+// numbers and radii by the quality level once the bus is there.
+traffic::TrafficController* buildTraffic(GameObject* root, GameObject* templates) {
     GameObject* g = at(root, "Traffic", glm::vec3(0.0f));
     auto* traffic = g->AddComponent<traffic::TrafficController>();
     traffic->carLayer = EtcDoorSet::kTrafficLayer;
-    traffic->network.AddRoad({{kTrafficRoadX, 0.0f, -50.0f}, {kTrafficRoadX, 0.0f, kRoadLength - 50.0f}}, 2, 2, 3.5f, 50.0f,
-                             "TrafficRoad");
 
     // Two car shapes with number plates front and back.
     const glm::vec4 paints[] = {{0.8f, 0.15f, 0.1f, 1.0f}, {0.9f, 0.9f, 0.88f, 1.0f}};
@@ -271,9 +271,19 @@ void buildTraffic(GameObject* root, GameObject* templates) {
         }
         traffic->carTemplates.emplace_back(car);
     }
+    return traffic;
 }
 
-void buildTemplates(GameObject* root, Game_Manager* gm, LevelCtr* level) {
+// The test road's traffic: a side road along the route, clear of its zones.
+void buildTrafficRoad(GameObject* root, traffic::TrafficController* traffic) {
+    GameObject* side = at(root, "TrafficRoad", {kTrafficRoadX, -0.5f, kRoadLength / 2 - 50.0f});
+    shape(side, engine::MeshShape::Box, {kRoadWidth, 1.0f, kRoadLength}, {0.25f, 0.26f, 0.28f, 1.0f}, "road");
+    if (traffic)
+        traffic->network.AddRoad({{kTrafficRoadX, 0.0f, -50.0f}, {kTrafficRoadX, 0.0f, kRoadLength - 50.0f}}, 2, 2, 3.5f,
+                                 50.0f, "TrafficRoad");
+}
+
+void buildTemplates(GameObject* root, Game_Manager* gm) {
     GameObject* templates = at(root, "LevelTemplates", glm::vec3(0.0f));
     templates->SetActive(false);
 
@@ -288,9 +298,6 @@ void buildTemplates(GameObject* root, Game_Manager* gm, LevelCtr* level) {
     ads->AddComponent<engine::AudioSource>()->clip = "bobao/default";
     gm->ads = ads;
 
-    GameObject* ui = at(templates, "PlayUI", glm::vec3(0.0f));
-    BuildPlayUI(ui);
-    level->PlayUI = ui;
 }
 
 void fillClips(Game_Manager* gm) {
@@ -302,28 +309,6 @@ void fillClips(Game_Manager* gm) {
     }
     for (int n = 0; n < 11; ++n) gm->BobaoRoad.push_back(fmt::format("bobao/road_{}", n));
 }
-
-// The route's own row when the level was not handed one (a level loaded without the menu).
-void defaultRow(int buildIndex) {
-    auto& g = GameTempDate;
-    if (g.curUseLvinfo) return;
-    if (buildIndex >= 1 && buildIndex <= 14) {
-        g.curUseLvinfo = &g.lvinfo;
-        g.curUseLvIndex = buildIndex - 1;
-    } else if (buildIndex >= 17 && buildIndex <= 28) {
-        g.curUseLvinfo = &g.guangzhouLvinfo;
-        g.curUseLvIndex = buildIndex - 17;
-    } else if (buildIndex >= 29 && buildIndex <= 40) {
-        g.curUseLvinfo = &g.shanghaiLvinfo;
-        g.curUseLvIndex = buildIndex - 29;
-    }
-}
-
-// What the showroom model lacks for the road: the driving parts, the vehicle package's controller
-// with a rigid body, four wheels and the "carBody" box, and the trigger handler of the road. The
-// controller and the handler stay off until the bus starts driving (PlayerCtr.CarActive). Each
-// model knows its own seats, size and handling.
-void dressForDriving(GameObject* bus, PlayerCtr* ctr) { DressBusForDriving(bus, ctr); }
 
 }  // namespace
 
@@ -355,16 +340,23 @@ void AddDrivingParts(GameObject* bus, PlayerCtr* ctr, float length, float floorH
     at(bus, "All Audio Sources", glm::vec3(0.0f))->AddComponent<engine::AudioSource>()->clip = "sfx/engine";
 }
 
-void BuildTestRoute(engine::Scene& scene, int buildIndex) {
-    defaultRow(buildIndex);
-
-    GameObject* root = scene.CreateObject("LevelCtr");
-    auto* level = root->AddComponent<LevelCtr>();
+LevelFrame BuildLevelFrame(engine::Scene& scene, int buildIndex) {
+    LevelFrame frame;
+    frame.root = scene.CreateObject("LevelCtr");
+    frame.level = frame.root->AddComponent<LevelCtr>();
+    frame.level->buildIndex = buildIndex;
+    // The driving interface is the registered prefab the level instantiates when it wakes.
+    if (!DrivingInterface::HasPrefab()) DrivingInterface::RegisterPrefab(BuildPlayUI);
+    // The bus the main menu carries over is dressed for driving where its showroom model lacks the
+    // parts, when the level takes it in.
+    frame.level->dressBus = [](GameObject* bus, PlayerCtr* ctr) { DressBusForDriving(bus, ctr); };
+    GameObject* root = frame.root;
     GameObject* light = at(root, "Directional Light", glm::vec3(0.0f));
     light->AddComponent<engine::Light>();
 
     GameObject* gmObj = at(root, "Game_Manager", glm::vec3(0.0f));
     auto* gm = gmObj->AddComponent<Game_Manager>();
+    frame.gm = gm;
     // The frame-rate watch: off until driving starts, which switches it on for 10 seconds.
     auto* watch = gmObj->AddComponent<FPSDisplay>();
     watch->setEnabled(false);
@@ -372,13 +364,8 @@ void BuildTestRoute(engine::Scene& scene, int buildIndex) {
     // The passengers walk off at the terminal while the result panel comes up.
     gmObj->AddComponent<PeopleOutCue>();
 
-    buildRoad(root);
-    buildPath(root);
-    buildStationSetups(root, gm, buildIndex);
-    buildStops(root);
-    buildServiceStops(root);
+    buildBays(frame);
     buildServiceSigns(root);
-    buildTollBarrier(root);
 
     gm->startCarPoint = at(root, "startCarPoint", glm::vec3(0.0f));
     GameObject* waiting = at(root, "wait_people", glm::vec3(0.0f));
@@ -386,37 +373,45 @@ void BuildTestRoute(engine::Scene& scene, int buildIndex) {
                                {0.7f, 0.7f, 0.2f, 1.0f}};
     for (int i = 0; i < kWaitingPassengers; ++i) figure(waiting, fmt::format("wait_people_{}", i), coats[i], "Idle");
     gm->wait_people = waiting;
+    frame.waitPeople = waiting;
 
     buildCamerasAndMap(root, gm);
-    buildTemplates(root, gm, level);
-    buildTraffic(root, root->Find("LevelTemplates"));
+    buildTemplates(root, gm);
+    frame.templates = root->Find("LevelTemplates");
+    frame.traffic = buildTraffic(root, frame.templates);
     fillClips(gm);
 
-    // The bus the main menu carried over is dressed for driving where its showroom model lacks
-    // the parts; a level loaded without the main menu's bus holder gets a bus of its own.
-    if (BusHolder* holder = BusHolder::Instance.get(); holder && holder->playerCar)
-        if (auto* carried = holder->playerCar->GetComponent<PlayerCtr>(); carried && !carried->Seats)
-            dressForDriving(holder->playerCar.get(), carried);
-
-    // A bus of the level's own for a level loaded without the main menu's bus holder.
+    // A bus of the level's own, for a level loaded without the main menu's bus holder.
     const int busIndex = std::clamp(GameTempDate.carIndex, 0, kBusCount - 1);
     if (GameObject* bus = BuildBusModel(busIndex, root)) {
         bus->name = "StandInBus";
         bus->transform.localEulerAngles = glm::vec3(0.0f);
-        if (auto* ctr = bus->GetComponent<PlayerCtr>()) dressForDriving(bus, ctr);
-        level->standInBus = bus;
+        if (auto* ctr = bus->GetComponent<PlayerCtr>()) DressBusForDriving(bus, ctr);
+        frame.level->standInBus = bus;
+        frame.standInBus = bus;
     }
+    return frame;
 }
 
+void BuildTestRoadWorld(const LevelFrame& frame, int buildIndex) {
+    GameObject* root = frame.root;
+    if (frame.stopBay) frame.stopBay->transform.localPosition = {0.0f, 0.0f, kStopBayZ};
+    if (frame.endBay) frame.endBay->transform.localPosition = {0.0f, 0.0f, kEndBayZ};
+    buildRoad(root);
+    buildPath(root);
+    buildStationSetups(root, frame.gm, buildIndex);
+    buildShelter(root);
+    buildServiceStops(root);
+    buildTollBarrier(root);
+    buildTrafficRoad(root, frame.traffic);
+}
+
+void BuildTestRoute(engine::Scene& scene, int buildIndex) { BuildTestRoadWorld(BuildLevelFrame(scene, buildIndex), buildIndex); }
+
 void RegisterTestRoutes() {
-    auto reg = [](int index) {
+    for (int index : RouteBuildIndices())
         engine::SceneManager::Register(fmt::format("Scenes/TestRoute{}", index), index,
                                        [index](engine::Scene& scene) { BuildTestRoute(scene, index); });
-    };
-    for (int k = 1; k <= 14; ++k) reg(k);
-    for (int k = 17; k <= 40; ++k) reg(k);
-    Game_Manager::RegisterConsoleFields();
-    Game_Manager::RegisterAidsConsole();
 }
 
 }  // namespace content

@@ -2,6 +2,8 @@
 // that every complaint says where: "beijing_04.json: zones[12].size: expected three numbers".
 #include "content/RouteFile.h"
 
+#include "game/data/LevelIndex.h"
+
 #include <fmt/format.h>
 
 #include <cmath>
@@ -250,14 +252,13 @@ void readRoute(Reader& r, const json& doc, RouteFile& route) {
     route.city = r.text(r.member(doc, top, "city"), "city", false);
     route.row = r.integer(r.member(doc, top, "row"), "row", 0, 1000);
     if (!r.failed()) {
-        std::string city;
-        int row = -1;
-        if (!RouteOfBuildIndex(route.buildIndex, city, row))
+        const auto slot = ::RouteOfBuildIndex(route.buildIndex);
+        if (!slot)
             r.error("buildIndex", fmt::format("{} is not the build index of a route", route.buildIndex));
-        else if (city != route.city)
-            r.error("city", fmt::format("\"{}\" does not match build index {} ({})", route.city, route.buildIndex, city));
-        else if (row != route.row)
-            r.error("row", fmt::format("{} does not match build index {} (row {})", route.row, route.buildIndex, row));
+        else if (slot->city != route.city)
+            r.error("city", fmt::format("\"{}\" does not match build index {} ({})", route.city, route.buildIndex, slot->city));
+        else if (slot->row != route.row)
+            r.error("row", fmt::format("{} does not match build index {} (row {})", route.row, route.buildIndex, slot->row));
     }
     route.cityName = r.text(r.member(doc, top, "cityName"), "cityName");
     route.origin = r.text(r.member(doc, top, "origin"), "origin", false);
@@ -476,22 +477,6 @@ int RequiredSetups(int buildIndex) {
     return 1;
 }
 
-bool RouteOfBuildIndex(int buildIndex, std::string& city, int& row) {
-    if (buildIndex >= 1 && buildIndex <= 14) {
-        city = "beijing";
-        row = buildIndex - 1;
-    } else if (buildIndex >= 17 && buildIndex <= 28) {
-        city = "guangzhou";
-        row = buildIndex - 17;
-    } else if (buildIndex >= 29 && buildIndex <= 40) {
-        city = "shanghai";
-        row = buildIndex - 29;
-    } else {
-        return false;
-    }
-    return true;
-}
-
 RouteLoad ReadRouteText(std::string_view text, std::string_view fileName) {
     RouteLoad out;
     const std::string file(fileName);
@@ -574,10 +559,9 @@ std::string RoutesDirectory() {
 }
 
 std::string RouteFileName(int buildIndex) {
-    std::string city;
-    int row = 0;
-    if (!RouteOfBuildIndex(buildIndex, city, row)) return {};
-    return fmt::format("{}_{:02d}.json", city, row);
+    const auto slot = ::RouteOfBuildIndex(buildIndex);
+    if (!slot) return {};
+    return fmt::format("{}_{:02d}.json", slot->city, slot->row);
 }
 
 RouteLoad LoadRoute(int buildIndex) {

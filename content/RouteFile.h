@@ -134,8 +134,6 @@ struct RouteLoad {
 // The station set-ups a level needs: the controller picks set-up 0 for level 1, one of 1 to 3
 // for levels 2 to 6, and set-up k itself for a level k of 7 or more.
 int RequiredSetups(int buildIndex);
-// The city and table row of a route build index; false for an index that is not a route.
-bool RouteOfBuildIndex(int buildIndex, std::string& city, int& row);
 
 // Reads a route from its text; `fileName` names it in messages.
 RouteLoad ReadRouteText(std::string_view text, std::string_view fileName);

@@ -1,14 +1,12 @@
-// The route scenes. Each one is the level as the level scene builder makes it (controller,
-// driving interface, cameras and mini-map, templates, traffic controller, the level's own bus and
-// the two bays), with the test road taken away and the city of the route file put in its place:
-// ground, roads, signalled junctions, traffic lanes, the zones of the road, the station set-ups,
-// the driving path, the waiting passengers and the scenery.
+// The route scenes. Each one is the level frame (controller, driving interface, cameras and
+// mini-map, templates, traffic controller, the level's own bus and the two bays) with the city of
+// the route file as its world: ground, roads, signalled junctions, traffic lanes, the zones of the
+// road, the station set-ups, the driving path, the waiting passengers and the scenery.
 #include "content/RouteScenes.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <set>
 #include <string>
 
 #include "content/LevelParts.h"
@@ -18,6 +16,7 @@
 #include "engine/render/RenderData.h"
 #include "engine/ui/Widgets.h"
 #include "game/data/GameTempDate.h"
+#include "game/data/LevelIndex.h"
 #include "game/level/Game_Manager.h"
 #include "traffic/TrafficController.h"
 
@@ -48,37 +47,6 @@ engine::MeshRenderer* paint(GameObject* g, engine::MeshShape s, glm::vec3 colour
 }
 
 RoadPose roadPose(const RoutePose& p) { return {p.position, p.yaw}; }
-
-// ---- the level without its test road --------------------------------------------------------
-
-// What the level builder makes that a route keeps: the controller and the parts the controller,
-// the interface and the bus hold on to. Everything else belongs to the test road.
-bool keptFromTheLevel(const GameObject& g) {
-    static const std::set<std::string> kKept = {"Directional Light", "Game_Manager", "ServiceSigns", "startCarPoint",
-                                                "wait_people", "DrivingCameraRig", "miniMap", "pathline_0",
-                                                "pathline_1", "LevelTemplates", "Traffic", "StandInBus",
-                                                "StopBay", "EndBay", "PlayUI"};
-    if (kKept.count(g.name)) return true;
-    // Interface, cameras and line renderers the level may add later are kept as well.
-    return g.GetComponentInChildren<engine::Canvas>(true) || g.GetComponentInChildren<engine::Camera>(true) ||
-           g.GetComponentInChildren<engine::LineRenderer>(true);
-}
-
-// Switches the test road off for good: out of the physics and the name lookups.
-void retireTestRoad(GameObject* root) {
-    std::vector<std::string> retired;
-    for (auto& c : root->children()) {
-        if (keptFromTheLevel(*c)) continue;
-        retired.push_back(c->name);
-        c->name = "testRoad:" + c->name;
-        c->SetActive(false);
-    }
-    if (!retired.empty()) {
-        std::string list;
-        for (const std::string& n : retired) list += (list.empty() ? "" : ", ") + n;
-        engine::Log::Info("Route scene: test road pieces left out: {}", list);
-    }
-}
 
 // ---- the city --------------------------------------------------------------------------------
 
@@ -121,11 +89,8 @@ void buildJunctions(GameObject* city, const RouteFile& r) {
     }
 }
 
-void buildTraffic(GameObject* root, const RouteFile& r) {
-    GameObject* holder = root->Find("Traffic");
-    if (!holder) holder = at(root, "Traffic", glm::vec3(0.0f));
-    auto* traffic = holder->GetComponent<traffic::TrafficController>();
-    if (!traffic) traffic = holder->AddComponent<traffic::TrafficController>();
+void buildTraffic(traffic::TrafficController* traffic, const RouteFile& r) {
+    if (!traffic) return;
     traffic->network = traffic::TrafficNetwork();
     for (const RouteLane& lane : r.lanes) traffic->network.AddLane(lane.points, lane.speed, lane.name);
     traffic->network.ConnectEnds();
@@ -208,12 +173,12 @@ void buildScenery(GameObject* city, Game_Manager* gm, const RouteFile& r) {
 
 // ---- the route on it -------------------------------------------------------------------------
 
-void placeBays(GameObject* root, GameObject* city, const RouteFile& r) {
-    if (GameObject* stop = root->Find("StopBay")) {
+void placeBays(const LevelFrame& frame, GameObject* city, const RouteFile& r) {
+    if (GameObject* stop = frame.stopBay) {
         place(stop, r.stopBay);
         if (GameObject* approach = stop->Find("FX_tc_tck_1")) approach->transform.localPosition.z = -r.stopApproach;
     }
-    if (GameObject* end = root->Find("EndBay")) {
+    if (GameObject* end = frame.endBay) {
         place(end, r.endBay);
         GameObject* spots = end->Find("PeopleEndPos");
         if (!spots) spots = at(end, "PeopleEndPos", glm::vec3(0.0f));
@@ -260,10 +225,8 @@ void buildStationSetups(GameObject* root, Game_Manager* gm, const RouteFile& r) 
     }
 }
 
-void buildWaitingPassengers(GameObject* root, Game_Manager* gm, const RouteFile& r) {
-    GameObject* waiting = root->Find("wait_people");
-    if (!waiting) waiting = at(root, "wait_people", glm::vec3(0.0f));
-    if (gm) gm->wait_people = waiting;
+void buildWaitingPassengers(GameObject* root, GameObject* waiting, const RouteFile& r) {
+    if (!waiting) return;
     static const glm::vec4 kCoats[] = {{0.9f, 0.6f, 0.2f, 1.0f}, {0.5f, 0.3f, 0.7f, 1.0f}, {0.2f, 0.6f, 0.6f, 1.0f},
                                        {0.7f, 0.7f, 0.2f, 1.0f}, {0.8f, 0.3f, 0.3f, 1.0f}, {0.3f, 0.5f, 0.8f, 1.0f},
                                        {0.4f, 0.7f, 0.3f, 1.0f}, {0.6f, 0.6f, 0.6f, 1.0f}};
@@ -280,29 +243,20 @@ void buildWaitingPassengers(GameObject* root, Game_Manager* gm, const RouteFile&
 }  // namespace
 
 void BuildRouteScene(engine::Scene& scene, const RouteFile& route) {
-    BuildTestRoute(scene, route.buildIndex);
-    GameObject* root = nullptr;
-    for (auto& g : scene.roots())
-        if (g->name == "LevelCtr") root = g.get();
-    if (!root) {
-        engine::Log::Info("Route scene {}: the level builder made no LevelCtr", route.fileName);
-        return;
-    }
-    GameObject* gmObj = root->Find("Game_Manager");
-    Game_Manager* gm = gmObj ? gmObj->GetComponent<Game_Manager>() : nullptr;
-    retireTestRoad(root);
-
+    const LevelFrame frame = BuildLevelFrame(scene, route.buildIndex);
+    GameObject* root = frame.root;
+    Game_Manager* gm = frame.gm;
     GameObject* city = at(root, "City", glm::vec3(0.0f));
     buildGround(city, route);
     buildRoads(city, route);
     buildJunctions(city, route);
     buildZones(city, gm, route);
     buildScenery(city, gm, route);
-    placeBays(root, city, route);
+    placeBays(frame, city, route);
     buildPath(root, route);
     buildStationSetups(root, gm, route);
-    buildWaitingPassengers(root, gm, route);
-    buildTraffic(root, route);
+    buildWaitingPassengers(root, frame.waitPeople, route);
+    buildTraffic(frame.traffic, route);
 }
 
 void BuildBrokenRouteScene(engine::Scene& scene, int buildIndex, const std::string& error) {
@@ -343,8 +297,7 @@ void RegisterRouteScenes() {
             BuildRouteScene(scene, *load.route);
         });
     };
-    for (int k = 1; k <= 14; ++k) reg(k);
-    for (int k = 17; k <= 40; ++k) reg(k);
+    for (int index : RouteBuildIndices()) reg(index);
 }
 
 }  // namespace content

@@ -7,8 +7,7 @@
 
 namespace content {
 
-// Registers the route scene of every route build index (1-14, 17-28, 29-40), replacing the test
-// route registered under the same index; call after RegisterTestRoutes.
+// Registers the route scene of every route build index (RouteBuildIndices).
 void RegisterRouteScenes();
 
 // Builds the scene of a route that was read: the level (controller, interface, cameras, bus),

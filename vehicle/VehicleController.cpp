@@ -259,8 +259,16 @@ void VehicleController::SetDriveInput(float throttle, float brake, float steer, 
     externalInput.handbrake = std::clamp(handbrake, 0.0f, 1.0f);
 }
 
+void VehicleController::HoldControls(float throttle, float brake, float steer) {
+    heldControls.active = true;
+    heldControls.input.throttle = std::clamp(throttle, 0.0f, 1.0f);
+    heldControls.input.brake = std::clamp(brake, 0.0f, 1.0f);
+    heldControls.input.steer = std::clamp(steer, -1.0f, 1.0f);
+    heldControls.input.handbrake = 0.0f;
+}
+
 void VehicleController::gatherInputs(float dt) {
-    controls = canControl ? mapper.Read(dt) : DriverInput{};
+    controls = !canControl ? DriverInput{} : heldControls.active ? heldControls.input : mapper.Read(dt);
     DriverInput in = controls;
     if (canControl && readPedals) {
         const PedalFeed f = readPedals();

@@ -135,6 +135,15 @@ public:
     } externalInput;
     void SetDriveInput(float throttle, float brake, float steer, float handbrake = 0.0f);
     void ClearDriveInput() { externalInput.active = false; }
+    // Controls held the way a driver holds the keys (the automation console's `drive`): read in
+    // place of the devices, so cruise control, the handbrake lever and the automatic box act on
+    // them as on the keys, and nothing is read while the vehicle cannot be controlled.
+    struct HeldControls {
+        bool active = false;
+        DriverInput input;
+    } heldControls;
+    void HoldControls(float throttle, float brake, float steer);
+    void ReleaseControls() { heldControls.active = false; }
     bool canControl = true;  // false: no inputs are read (all released)
 
     // ---- handling ----

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <map>
 
+#include "game/data/FuelSource.h"
 #include "game/data/GameTempDate.h"
 
 using nlohmann::json;
@@ -103,7 +104,27 @@ void addRecordFields() {
     FieldRegistry::Bind("carIndex", g.carIndex, within(0, kBusCount - 1));
     FieldRegistry::Bind("Qualityvalue", g.Qualityvalue);
     FieldRegistry::Bind("porpsNum", g.porpsNum, fixed<std::vector<int>>());
-    FieldRegistry::Bind("tInfopercentage", g.tInfopercentage, fixed<std::vector<int>>());
+    // The fuel entry is the tank's while a bus drives on it.
+    FieldRegistry::Add(
+        "tInfopercentage",
+        []() -> json {
+            std::vector<int> gauges = GameTempDate.tInfopercentage;
+            if (const auto fuel = FuelSource::read ? FuelSource::read() : std::nullopt; fuel && !gauges.empty())
+                gauges[0] = *fuel;
+            return fieldjson::toJson(gauges);
+        },
+        [](const json& v, std::string& error) {
+            auto& gauges = GameTempDate.tInfopercentage;
+            if (!fieldjson::sameShape(fieldjson::toJson(gauges), v)) {
+                error = "the list lengths of tInfopercentage are fixed";
+                return false;
+            }
+            std::vector<int> decoded;
+            if (!fieldjson::fromJson(v, decoded, error)) return false;
+            gauges = decoded;
+            if (!gauges.empty() && FuelSource::write) FuelSource::write(gauges[0]);
+            return true;
+        });
     FieldRegistry::Bind("carId", g.carId, fixed<std::vector<std::string>>());
     FieldRegistry::Bind("carUnlockNum", g.carUnlockNum, fixed<std::vector<int>>());
     FieldRegistry::Bind("skinOrcolor", g.skinOrcolor, fixed<std::vector<int>>());

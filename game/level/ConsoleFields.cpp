@@ -6,6 +6,7 @@
 
 #include "engine/Scene.h"
 #include "game/data/FieldRegistry.h"
+#include "game/data/FuelSource.h"
 #include "game/data/GameTempDate.h"
 #include "game/level/Game_Manager.h"
 #include "game/platform/ConsoleExtensions.h"
@@ -56,7 +57,7 @@ void addFuel() {
         "fuel",
         []() -> json {
             Game_Manager* gm = Game_Manager::Instance.get();
-            return gm ? json(gm->TpopUp.gauge(0)) : json();
+            return gm ? json(gm->FuelPercent()) : json();
         },
         [](const json& v, std::string& error) {
             Game_Manager* gm = Game_Manager::Instance.get();
@@ -70,13 +71,11 @@ void addFuel() {
                 error = "expected 0 to 100";
                 return false;
             }
-            auto& g = gm->TpopUp.gauges();
-            if (g.empty()) {
+            if (gm->TpopUp.gauges().empty()) {
                 error = "the level has no gauges";
                 return false;
             }
-            g[0] = value;
-            gm->fillTankToGauge();
+            gm->SetFuelPercent(value);
             return true;
         });
 }
@@ -94,14 +93,6 @@ bool parseSpeed(std::string_view text, float& out) {
     if (!end || *end != '\0' || !std::isfinite(v) || v < 0.0 || v > 1000.0) return false;
     out = static_cast<float>(v);
     return true;
-}
-
-std::string trimmed(std::string_view text) {
-    std::string s(text);
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.pop_back();
-    size_t i = 0;
-    while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
-    return s.substr(i);
 }
 
 // "THROTTLE BRAKE STEER" as the console gives them.
@@ -134,7 +125,8 @@ void addCommands() {
             PlayerCtr* bus = PlayerCtr::Instance.get();
             auto* v = bus && bus->car ? bus->car->GetComponent<vehicle::VehicleController>() : nullptr;
             if (!v) return ConsoleReply::Fail("there is no player vehicle");
-            v->SetDriveInput(throttle, brake, steer);
+            // As the player's own controls: cruise control and the automatic box act on them.
+            v->HoldControls(throttle, brake, steer);
             return ConsoleReply::Ok();
         });
     ConsoleExtensions::RegisterCommand("collide", [](std::string_view args, ConsoleContext&) {
@@ -151,10 +143,19 @@ void addCommands() {
     ConsoleExtensions::RegisterCommand("teleport", [](std::string_view args, ConsoleContext&) {
         PlayerCtr* bus = PlayerCtr::Instance.get();
         if (!bus || !bus->car) return ConsoleReply::Fail("there is no player bus");
-        const std::string name = trimmed(args);
+        // Collapsed blanks, as every verb reads its NAME.
+        std::string name;
+        for (size_t i = 0; i < args.size();) {
+            while (i < args.size() && std::isspace(static_cast<unsigned char>(args[i]))) ++i;
+            size_t end = i;
+            while (end < args.size() && !std::isspace(static_cast<unsigned char>(args[end]))) ++end;
+            if (end > i) name += (name.empty() ? "" : " ") + std::string(args.substr(i, end - i));
+            i = end;
+        }
         if (name.empty()) return ConsoleReply::Fail("expected an object name");
-        engine::GameObject* target = engine::FindObject(name);
-        if (!target) return ConsoleReply::Fail("no object " + name);
+        std::string error;
+        engine::GameObject* target = FindConsoleObject(name, ConsoleNeed{}, error);
+        if (!target) return ConsoleReply::Fail(error);
         engine::GameObject* car = bus->car.get();
         Game_Manager* gm = Game_Manager::Instance.get();
         const bool wasKinematic = gm ? gm->busKinematic() : false;
@@ -175,7 +176,7 @@ void addDumpSections() {
         Game_Manager* gm = Game_Manager::Instance.get();
         if (!gm) return nullptr;
         json gauges = json::array();
-        for (int i = 0; i < 3; ++i) gauges.push_back(gm->TpopUp.gauge(i));
+        for (int i = 0; i < 3; ++i) gauges.push_back(gm->Gauge(i));
         return {{"GameState", gm->GameState},
                 {"timer", gm->timer},
                 {"clock", Game_Manager::ClockText(gm->timer)},
@@ -200,6 +201,17 @@ void addDumpSections() {
 
 void Game_Manager::RegisterConsoleFields() {
     static const bool done = [] {
+        FuelSource::read = []() -> std::optional<int> {
+            Game_Manager* gm = Game_Manager::Instance.get();
+            if (!gm || !gm->tankInUse) return std::nullopt;
+            return gm->FuelPercent();
+        };
+        FuelSource::write = [](int percent) {
+            Game_Manager* gm = Game_Manager::Instance.get();
+            if (!gm || !gm->tankInUse) return false;
+            gm->SetFuelPercent(percent);
+            return true;
+        };
         level("GameState", &Game_Manager::GameState);
         level("timer", &Game_Manager::timer);
         level("gaoshu", &Game_Manager::gaoshu);
@@ -235,7 +247,7 @@ void Game_Manager::RegisterConsoleFields() {
         FieldRegistry::Bind<std::vector<int>>(
             "TpopUp.tInfopercentage", std::function<std::vector<int>*()>([]() -> std::vector<int>* {
                 Game_Manager* gm = Game_Manager::Instance.get();
-                return gm ? gm->TpopUp.tInfopercentage : nullptr;
+                return gm ? &RePop_Up::gauges() : nullptr;
             }),
             fixed<std::vector<int>>());
 

@@ -1,8 +1,9 @@
 // The driving interface's own references: everything of the HUD and the pop-up layer that the
-// level controller works with. It sits on the root of the interface template; a level copies the
-// template, and the copy's references point into the copy, ready to be taken by the controller.
+// level controller works with. The interface is a prefab: one registered builder, which every
+// level instantiates under its root; the controller takes the references from the new interface.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "engine/Object.h"
@@ -32,4 +33,12 @@ public:
 
     // The pre-drive panel, closed by the start button.
     engine::Handle<engine::GameObject> startPanel;
+
+    // The prefab: `build` fills an empty node "PlayUI" with the whole interface (registered by the
+    // content layer, once).
+    using Builder = std::function<void(engine::GameObject* playUi)>;
+    static void RegisterPrefab(Builder build);
+    static bool HasPrefab();
+    // Builds the interface "PlayUI" under `parent`; null when no prefab is registered.
+    static engine::GameObject* Instantiate(engine::GameObject* parent);
 };

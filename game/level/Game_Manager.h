@@ -55,9 +55,6 @@ public:
 // The pop-up layer and the gauges.
 class RePop_Up {
 public:
-    RePop_Up() = default;
-    RePop_Up(const RePop_Up& o);
-    RePop_Up& operator=(const RePop_Up& o);
 
     // Children by index: 0 service stop (its child 1 the confirmation box), 1 emergency,
     // 2 centre hint box, 3 result panel, 4 pause panel, 5 boarding wait.
@@ -71,8 +68,6 @@ public:
     engine::Handle<engine::Text> ttypename;
     engine::Handle<engine::Scrollbar> pScrollbar;
     engine::Handle<engine::Text> ptime;
-    // 0 fuel, 1 stamina, 2 condition; from level start the very array of GameTempDate.
-    std::vector<int>* tInfopercentage = &ownGauges;
     int Dtime = 0;
     engine::Handle<engine::Text> carReinfo;
     engine::Handle<engine::Text> centerHint;
@@ -81,11 +76,10 @@ public:
     engine::Handle<engine::Text> porpNum;
     engine::Handle<engine::Text> people_porpNum;
 
-    std::vector<int>& gauges() { return *tInfopercentage; }
+    // The record's gauges (GameTempDate.tInfopercentage): 0 fuel, 1 stamina, 2 condition. The fuel
+    // entry follows the bus's tank (Game_Manager::FuelPercent) and carries it to the next run.
+    static std::vector<int>& gauges();
     int gauge(int i) const;
-
-private:
-    std::vector<int> ownGauges = std::vector<int>(3, 100);
 };
 
 // Traffic parameters of one quality level.
@@ -269,8 +263,17 @@ public:
     void vehicleStop();                 // speed value 0
     void setBusKinematic(bool kinematic);
     bool busKinematic() const;
-    // Fills the tank to the fuel gauge's share of its capacity.
+    // Fills the tank to the share of its capacity that the record carried over from the last run
+    // (at the start of driving; from then on the tank is the fuel's one source).
     void fillTankToGauge();
+    // The fuel gauge: the tank's content in whole percent of its capacity (the record's entry
+    // without a vehicle). Setting it fills the tank and writes the record's entry from the tank.
+    int FuelPercent() const;
+    void SetFuelPercent(int percent);
+    // True from the start of driving: the tank, filled from the record, is the fuel's source.
+    bool tankInUse = false;
+    // Gauge i as the level reads it: 0 the fuel (FuelPercent), 1 stamina, 2 condition.
+    int Gauge(int i) const;
     // Centres the scene's traffic on the bus; false when the scene has no traffic controller.
     bool centreTraffic();
     void applyTrafficSettings(const TrafficSettings& s);
@@ -289,9 +292,7 @@ public:
     // false when the package did not pass it on (below its threshold, or its sparks all busy).
     bool reportCollision(float kmh);
 
-    // Stand-in tank of a level without a vehicle package vehicle (a bare test scene).
-    float standInFuel = 100.0f;
-    float standInCapacity = 100.0f;
+    // Without a vehicle package vehicle (a bare test scene) the fuel is the record's alone.
     float standInConsumption = 0.0f;
     bool standInKinematic = false;
 

@@ -38,7 +38,7 @@ void Game_Manager::Updatethreeinfo() {
     for (int i = 0; i < 3 && i < static_cast<int>(TpopUp.threeInfo.size()); ++i) {
         engine::Text* text = TpopUp.threeInfo[static_cast<size_t>(i)].get();
         if (!text) continue;
-        const int value = TpopUp.gauge(i);
+        const int value = Gauge(i);
         text->text = std::to_string(value) + "%";
         engine::GameObject* frame = text->gameObject()->parent();
         if (!frame) continue;
@@ -51,9 +51,9 @@ void Game_Manager::Updatethreeinfo() {
 
 void Game_Manager::GaugeTick() {
     auto& g = TpopUp.gauges();
-    const float capacity = vehicleFuelCapacity();
-    if (capacity > 0.0f) at(g, kFuel) = static_cast<int>(vehicleFuel() * 100.0f / capacity);
-    const int fuel = at(g, kFuel);
+    // The record's fuel entry follows the tank, for the next run.
+    const int fuel = FuelPercent();
+    at(g, kFuel) = fuel;
     if (lastyh - fuel >= 2) {
         at(g, kStamina) -= 1;
         lastyh = fuel;
@@ -64,7 +64,7 @@ void Game_Manager::GaugeTick() {
 void Game_Manager::Updatecarinfo() {
     if (Player_CarData.engineState) {
         auto& g = TpopUp.gauges();
-        const int fuel = at(g, kFuel);
+        const int fuel = FuelPercent();
         if (fuel < 40) {
             if (hintcheck[0]) {
                 BobaoSound(3, 9);
@@ -196,8 +196,8 @@ engine::Routine Game_Manager::DelayHide() {
 void Game_Manager::ResetTinfo() {
     if (FpsCheck) FpsCheck->setEnabled(true);
     SetMobileController();
-    TpopUp.tInfopercentage = &GameTempDate.tInfopercentage;
     fillTankToGauge();
+    tankInUse = true;
     Updatethreeinfo();
     StartCoroutine(CloseFpsCheck(), "CloseFpsCheck");
 }
@@ -212,15 +212,16 @@ void Game_Manager::OnThreeInfoBtnDown(int tyep) {
     Kivra_SDK::ins().showVideoAd(Kivra_SDK::OthrerId, [self, tyep] {
         Game_Manager* gm = self.get();
         if (!gm || tyep < 1 || tyep > 3) return;
-        at(gm->TpopUp.gauges(), tyep - 1) = 100;
-        gm->fillTankToGauge();
+        if (tyep == 1)
+            gm->SetFuelPercent(100);
+        else
+            at(gm->TpopUp.gauges(), tyep - 1) = 100;
     });
 }
 
 void Game_Manager::SaveCarThreeInfo() {
     auto& g = TpopUp.gauges();
-    if (at(g, kFuel) < 80) at(g, kFuel) = 80;
+    SetFuelPercent(std::max(80, FuelPercent()));
     if (at(g, kStamina) < 80) at(g, kStamina) = 80;
     if (at(g, kCondition) < 50) at(g, kCondition) = 50;
-    if (&g != &GameTempDate.tInfopercentage) GameTempDate.tInfopercentage = g;
 }

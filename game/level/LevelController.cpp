@@ -33,55 +33,10 @@ void takeIfSet(std::vector<T>& field, const std::vector<T>& from) {
 
 // ---- the pop-up and gauge record ------------------------------------------------------------
 
-// Member by member, so that a copy made while a template is cloned points into the clone.
-RePop_Up::RePop_Up(const RePop_Up& o)
-    : Pop_Up(o.Pop_Up),
-      threeInfo(o.threeInfo),
-      Pop1_img(o.Pop1_img),
-      Pop1_Images(o.Pop1_Images),
-      pType(o.pType),
-      pName(o.pName),
-      coinNum(o.coinNum),
-      ttypename(o.ttypename),
-      pScrollbar(o.pScrollbar),
-      ptime(o.ptime),
-      tInfopercentage(o.tInfopercentage == &o.ownGauges ? &ownGauges : o.tInfopercentage),
-      Dtime(o.Dtime),
-      carReinfo(o.carReinfo),
-      centerHint(o.centerHint),
-      people_Scrollbar(o.people_Scrollbar),
-      people_time(o.people_time),
-      porpNum(o.porpNum),
-      people_porpNum(o.people_porpNum),
-      ownGauges(o.ownGauges) {}
-
-RePop_Up& RePop_Up::operator=(const RePop_Up& o) {
-    if (this == &o) return *this;
-    Pop_Up = o.Pop_Up;
-    threeInfo = o.threeInfo;
-    Pop1_img = o.Pop1_img;
-    Pop1_Images = o.Pop1_Images;
-    pType = o.pType;
-    pName = o.pName;
-    coinNum = o.coinNum;
-    ttypename = o.ttypename;
-    pScrollbar = o.pScrollbar;
-    ptime = o.ptime;
-    Dtime = o.Dtime;
-    carReinfo = o.carReinfo;
-    centerHint = o.centerHint;
-    people_Scrollbar = o.people_Scrollbar;
-    people_time = o.people_time;
-    porpNum = o.porpNum;
-    people_porpNum = o.people_porpNum;
-    ownGauges = o.ownGauges;
-    // A copy shares the game-wide gauges, but never another record's own array.
-    tInfopercentage = o.tInfopercentage == &o.ownGauges ? &ownGauges : o.tInfopercentage;
-    return *this;
-}
+std::vector<int>& RePop_Up::gauges() { return GameTempDate.tInfopercentage; }
 
 int RePop_Up::gauge(int i) const {
-    const auto& g = *tInfopercentage;
+    const auto& g = gauges();
     return i >= 0 && i < static_cast<int>(g.size()) ? g[static_cast<size_t>(i)] : 0;
 }
 
@@ -140,7 +95,6 @@ void Game_Manager::Start() {
     GameTempDate.ToastViewM = false;
     ToastRouter::SetLevelSink(this, [this](const std::string& text) { ShowToast(text); });
     GameTempDate.SaveAllDate();
-    TpopUp.tInfopercentage = &GameTempDate.tInfopercentage;
     Updatethreeinfo();
     GameTempDate.kcCoin = 0;
     Instance = this;
@@ -246,7 +200,7 @@ void Game_Manager::UpdateCoin() {
 void Game_Manager::SetEngineState(bool engine_state) {
     if (engine_state)
         for (int i = 0; i < 3; ++i)
-            if (TpopUp.gauge(i) <= 0) return;  // an empty gauge keeps the engine as it is
+            if (Gauge(i) <= 0) return;  // an empty gauge keeps the engine as it is
     Player_CarData.engineState = engine_state;
     if (engine_state) {
         if (Player_CarData.engine_Text) Player_CarData.engine_Text->text = "熄火";

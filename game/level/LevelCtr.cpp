@@ -2,30 +2,25 @@
 #include "game/level/LevelCtr.h"
 
 #include "engine/Log.h"
+#include "game/data/GameTempDate.h"
+#include "game/data/LevelIndex.h"
 #include "game/level/DrivingInterface.h"
 #include "game/road/BusHolder.h"
 #include "game/road/PlayerCtr.h"
 
 void LevelCtr::Awake() {
-    BusHolder* holder = BusHolder::Instance.get();
-    // The bus holder's template is copied once it holds a driving interface; until then the level
-    // takes its own interface out of storage (so that no second copy stands in the scene).
-    if (holder && holder->PlayUI && holder->PlayUI->GetComponent<DrivingInterface>()) {
-        engine::GameObject* template_ = holder->PlayUI.get();
-        if (engine::GameObject* copy = engine::Instantiate(template_, gameObject())) {
-            copy->name = template_->name;
-            copy->SetActive(true);
+    // A level loaded without the menu handing it a row plays its own build index's row.
+    if (!GameTempDate.curUseLvinfo)
+        if (const auto slot = RouteOfBuildIndex(buildIndex)) {
+            GameTempDate.curUseLvinfo = LevelTableOf(GameTempDate, buildIndex);
+            GameTempDate.curUseLvIndex = slot->row;
         }
-        if (PlayUI) engine::Destroy(PlayUI.get());
-    } else if (PlayUI) {
-        PlayUI->SetParent(gameObject());
-        PlayUI->SetActive(true);
-    } else {
-        engine::Log::Line("LevelCtr: no driving interface for the level");
-    }
+    BusHolder* holder = BusHolder::Instance.get();
+    if (!DrivingInterface::Instantiate(gameObject())) engine::Log::Line("LevelCtr: no driving interface for the level");
 
     engine::GameObject* bus = holder && holder->playerCar ? holder->playerCar.get() : nullptr;
     if (bus) {
+        if (auto* carried = bus->GetComponent<PlayerCtr>(); carried && !carried->Seats && dressBus) dressBus(bus, carried);
         bus->SetParent(gameObject());
         bus->SetActive(true);
         if (auto* ctr = bus->GetComponent<PlayerCtr>()) PlayerCtr::Instance = ctr;
@@ -39,4 +34,25 @@ void LevelCtr::Awake() {
             c->transform.localEulerAngles = {61.0f, -194.0f, 22.0f};
             break;
         }
+}
+
+namespace {
+DrivingInterface::Builder& prefab() {
+    static auto& build = *new DrivingInterface::Builder;  // wiring, kept across restarts
+    return build;
+}
+}  // namespace
+
+void DrivingInterface::RegisterPrefab(Builder build) { prefab() = std::move(build); }
+
+bool DrivingInterface::HasPrefab() { return static_cast<bool>(prefab()); }
+
+engine::GameObject* DrivingInterface::Instantiate(engine::GameObject* parent) {
+    if (!prefab() || !parent) return nullptr;
+    engine::GameObject* ui = parent->CreateChild("PlayUI");
+    // Built switched off, so that its parts wake once all of them are there and wired.
+    ui->SetActive(false);
+    prefab()(ui);
+    ui->SetActive(true);
+    return ui;
 }

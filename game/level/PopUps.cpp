@@ -162,7 +162,7 @@ void Game_Manager::ShowPop_UpPanel(int _type) {
 
 void Game_Manager::ShowPopADpanel(int type) {
     if (type < 3 || type > 5) return;
-    if (TpopUp.gauge(type - 3) <= 49) ShowPop_UpPanel(type);
+    if (Gauge(type - 3) <= 49) ShowPop_UpPanel(type);
 }
 
 // ---- countdown ------------------------------------------------------------------------------
@@ -262,16 +262,15 @@ void Game_Manager::CarREover() {
     const bool byVideo = GameTempDate.reCarByAD;
     switch (TpopUp.pType) {
         case 0:
-            setGauge(g, 0, 100);
-            setVehicleFuel(vehicleFuelCapacity());
+            SetFuelPercent(100);
             hintcheck[0] = true;
-            lastyh = TpopUp.gauge(0);
+            lastyh = FuelPercent();
             vehicleEngine(true);
             break;
         case 1:
             setGauge(g, 1, 100);
             hintcheck[1] = true;
-            lastyh = TpopUp.gauge(0);
+            lastyh = FuelPercent();
             break;
         case 2:
             setGauge(g, 2, 100);
@@ -279,18 +278,17 @@ void Game_Manager::CarREover() {
             if (PlayerCtr* bus = PlayerCtr::Instance.get()) bus->ReMesh();
             break;
         case 3:
-            setGauge(g, 0, std::min(100, TpopUp.gauge(0) + (byVideo ? 80 : 50)));
-            fillTankToGauge();
+            SetFuelPercent(std::min(100, FuelPercent() + (byVideo ? 80 : 50)));
             hintcheck[0] = true;
             hintcheck[3] = true;
-            lastyh = TpopUp.gauge(0);
+            lastyh = FuelPercent();
             vehicleEngine(true);
             break;
         case 4:
             setGauge(g, 1, std::min(100, TpopUp.gauge(1) + (byVideo ? 80 : 50)));
             hintcheck[1] = true;
             hintcheck[4] = true;
-            lastyh = TpopUp.gauge(0);
+            lastyh = FuelPercent();
             break;
         case 5:
             setGauge(g, 2, std::min(100, TpopUp.gauge(2) + (byVideo ? 80 : 50)));

@@ -1,7 +1,9 @@
 // The player vehicle as the level controller sees it: engine switch, fuel tank, gears, repair,
-// control scheme, the bus body held in place, and the vehicle's calls back into the level. A
-// level without a vehicle-package vehicle (a bare test scene) keeps a stand-in tank of its own,
-// so the gauges and pop-ups still play.
+// control scheme, the bus body held in place, and the vehicle's calls back into the level. The
+// tank is the fuel's one source: the fuel gauge reads it; a level without a vehicle-package
+// vehicle (a bare test scene) has the record's fuel entry alone.
+#include <algorithm>
+
 #include "engine/physics/Rigidbody.h"
 #include "game/data/GameTempDate.h"
 #include "game/level/DrivingInterface.h"
@@ -40,19 +42,16 @@ void Game_Manager::vehicleEngine(bool on) {
 
 float Game_Manager::vehicleFuel() const {
     if (vehicle::VehicleController* v = busVehicle()) return v->fuelTank;
-    return standInFuel;
+    return 0.0f;
 }
 
 float Game_Manager::vehicleFuelCapacity() const {
     if (vehicle::VehicleController* v = busVehicle()) return v->fuelTankCapacity;
-    return standInCapacity;
+    return 0.0f;
 }
 
 void Game_Manager::setVehicleFuel(float content) {
-    if (vehicle::VehicleController* v = busVehicle())
-        v->fuelTank = content;
-    else
-        standInFuel = content;
+    if (vehicle::VehicleController* v = busVehicle()) v->fuelTank = content;
 }
 
 void Game_Manager::setVehicleConsumption(float rate) {
@@ -83,6 +82,24 @@ bool Game_Manager::busKinematic() const {
 void Game_Manager::fillTankToGauge() {
     setVehicleFuel(vehicleFuelCapacity() * static_cast<float>(TpopUp.gauge(0)) / 100.0f);
 }
+
+int Game_Manager::FuelPercent() const {
+    const float capacity = vehicleFuelCapacity();
+    if (tankInUse && busVehicle() && capacity > 0.0f)
+        // A hair over, so that a tank filled to p percent reads p, not p - 1, after rounding.
+        return static_cast<int>(vehicleFuel() * 100.0f / capacity + 1e-3f);
+    return TpopUp.gauge(0);
+}
+
+void Game_Manager::SetFuelPercent(int percent) {
+    percent = std::clamp(percent, 0, 100);
+    const bool tank = tankInUse && busVehicle() && vehicleFuelCapacity() > 0.0f;
+    if (tank) setVehicleFuel(vehicleFuelCapacity() * static_cast<float>(percent) / 100.0f);
+    auto& g = RePop_Up::gauges();
+    if (!g.empty()) g[0] = tank ? FuelPercent() : percent;
+}
+
+int Game_Manager::Gauge(int i) const { return i == 0 ? FuelPercent() : TpopUp.gauge(i); }
 
 bool Game_Manager::centreTraffic() {
     traffic::TrafficController* t = traffic::TrafficController::Instance.get();

@@ -7,9 +7,10 @@
 
 #include "engine/Scene.h"
 #include "game/data/GameTempDate.h"
+#include "game/data/LevelIndex.h"
+#include "game/menu/LevelChoice.h"
 #include "game/menu/MainUICtr.h"
 #include "game/menu/MenuRules.h"
-#include "game/road/BusHolder.h"
 
 namespace menu {
 
@@ -39,40 +40,14 @@ ConsoleReply LevelCommand(std::string_view args) {
         return ConsoleReply::Fail("level number '" + std::string(parts[0]) + "' is not a whole number");
     const bool star = parts.size() == 2;
 
-    auto& g = GameTempDate;
-    LevelTable* table = nullptr;
-    int offset = 0;
-    if (level >= 1 && level <= 14) {
-        table = &g.lvinfo;
-    } else if (level >= 17 && level <= 28) {
-        table = &g.guangzhouLvinfo;
-        offset = 16;
-    } else if (level >= 29 && level <= 40) {
-        table = &g.shanghaiLvinfo;
-        offset = 28;
-    } else {
-        return ConsoleReply::Fail("no route has level number " + std::to_string(level) +
-                                  " (Beijing 1-14, Guangzhou 17-28, Shanghai 29-40)");
-    }
+    if (!RouteOfBuildIndex(level)) return ConsoleReply::Fail(*WhyNotALevel(level));
     MainUICtr* ui = MainUICtr::Instance.get();
     engine::Scene* scene = engine::SceneManager::GetActiveScene();
     if (!ui || !scene || scene->name() != "Scenes/MainUIScene") return ConsoleReply::Fail("not in the main menu");
     if (!engine::SceneManager::IsRegistered(level))
         return ConsoleReply::Fail("level " + std::to_string(level) + " has no scene");
-    const int row = level - 1 - offset;
-    if (row < 0 || row >= static_cast<int>(table->size()))
-        return ConsoleReply::Fail("the table has no row " + std::to_string(row));
-
-    g.SceneIndex = level;
-    g.curUseLvinfo = table;
-    g.curUseLvIndex = row;
-    g.isStartLevel = star;
-    if (const auto bus = RequiredBus((*table)[static_cast<size_t>(row)]); bus && *bus != g.carIndex) {
-        if (BusHolder* holder = BusHolder::Instance.get())
-            holder->ChangeCar(*bus);
-        else
-            g.carIndex = *bus;
-    }
+    if (const auto why = ChooseLevel(level, star)) return ConsoleReply::Fail(*why);
+    auto& g = GameTempDate;
     ui->LaodScene();
     nlohmann::ordered_json fields;
     fields["SceneIndex"] = g.SceneIndex;

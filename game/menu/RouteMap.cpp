@@ -6,10 +6,10 @@
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "game/data/GameTempDate.h"
+#include "game/menu/LevelChoice.h"
 #include "game/menu/MainUICtr.h"
 #include "game/menu/MenuRules.h"
 #include "game/platform/Kivra_SDK.h"
-#include "game/road/BusHolder.h"
 
 namespace {
 
@@ -337,31 +337,21 @@ void MainUICtr::OpenMap() {
 
 void MainUICtr::ChooseRoute(int card) {
     auto& g = GameTempDate;
-    g.isStartLevel = false;
     const int number = selectedCity(toggleGroup);
     if (number == 0) return;
     City city = cityOf(*this, number);
     if (card < 1 || card > static_cast<int>(city.list.size())) return;
-    g.SceneIndex = city.list[static_cast<size_t>(card - 1)] + 1;
-    g.curUseLvinfo = &city.table;
-    g.curUseLvIndex = g.SceneIndex - 1 - city.offset;
-    if (g.curUseLvIndex < 0 || g.curUseLvIndex >= static_cast<int>(city.table.size())) return;
-    const auto& row = city.table[static_cast<size_t>(g.curUseLvIndex)];
-    if (row.size() < kLvColumnCount) return;
-
-    if (const auto bus = menu::RequiredBus(row)) {
-        if (g.carUnlockNum[static_cast<size_t>(*bus)] != 1) {
-            g.ShowToast("请前往商城解锁当前关卡限制车型~");
-            return;
-        }
-        if (g.carIndex != *bus) {
-            if (BusHolder* holder = BusHolder::Instance.get())
-                holder->ChangeCar(*bus);
-            else
-                g.carIndex = *bus;  // no showroom to show it in, the level still gets the right bus
-        }
+    const int buildIndex = city.list[static_cast<size_t>(card - 1)] + 1;
+    const int row = buildIndex - 1 - city.offset;
+    if (row < 0 || row >= static_cast<int>(city.table.size())) return;
+    const auto& cells = city.table[static_cast<size_t>(row)];
+    if (cells.size() < kLvColumnCount) return;
+    if (const auto bus = menu::RequiredBus(cells); bus && g.carUnlockNum[static_cast<size_t>(*bus)] != 1) {
+        g.ShowToast("请前往商城解锁当前关卡限制车型~");
+        return;
     }
-    if (row[kLvStarred] == "1") {
+    if (menu::ChooseLevel(buildIndex, false)) return;
+    if (cells[kLvStarred] == "1") {
         if (startLevel) startLevel->SetActive(true);
     } else {
         LaodScene();
@@ -373,20 +363,20 @@ void MainUICtr::PlayStarred() {
     if (startLevel) startLevel->SetActive(false);
     if (g.porpsNum.size() > 2 && g.porpsNum[2] >= 1) {
         g.porpsNum[2] -= 1;  // stored with the item stock at the level's save points
-        g.isStartLevel = true;
+        menu::ChooseLevel(g.SceneIndex, true);
         LaodScene();
         return;
     }
     Kivra_SDK::ins().showVideoAd(Kivra_SDK::DJId, [self = engine::Handle<MainUICtr>(this)] {
         if (!self) return;
-        GameTempDate.isStartLevel = true;
+        menu::ChooseLevel(GameTempDate.SceneIndex, true);
         self->LaodScene();
     });
 }
 
 void MainUICtr::PlayNormal() {
     if (startLevel) startLevel->SetActive(false);
-    GameTempDate.isStartLevel = false;
+    menu::ChooseLevel(GameTempDate.SceneIndex, false);
     LaodScene();
 }
 

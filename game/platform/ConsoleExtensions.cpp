@@ -1,6 +1,8 @@
 // The console's extension registry.
 #include "game/platform/ConsoleExtensions.h"
 
+#include "engine/Scene.h"
+
 namespace {
 struct State {
     std::map<std::string, ConsoleExtensions::Handler, std::less<>> commands;
@@ -40,3 +42,26 @@ const std::map<std::string, ConsoleExtensions::DumpSection, std::less<>>& Consol
 void ConsoleExtensions::AddDemoStep(std::string commandLine) { state().demo.push_back(std::move(commandLine)); }
 
 const std::vector<std::string>& ConsoleExtensions::DemoSteps() { return state().demo; }
+
+engine::GameObject* FindConsoleObject(const std::string& name, const ConsoleNeed& need, std::string& error,
+                                      bool anyState) {
+    const bool valid = !name.empty() && name.front() != '/' && name.back() != '/' && name.find("//") == std::string::npos;
+    if (!valid) {
+        error = name.empty() ? "no object name given" : "\"" + name + "\" is not an object name or path";
+        return nullptr;
+    }
+    if (anyState) {
+        engine::GameObject* g = engine::FindObject(name);
+        if (!g) error = "no object " + name;
+        return g;
+    }
+    auto usable = [&](engine::GameObject* g) { return g->activeInHierarchy() && (!need.has || need.has(g)); };
+    if (engine::GameObject* g = engine::FindObject(name, usable)) return g;
+    if (!engine::FindObject(name))
+        error = "no object " + name;
+    else if (need.has && !engine::FindObject(name, need.has))
+        error = name + " has no " + need.what;
+    else
+        error = name + " is not active";
+    return nullptr;
+}

@@ -26,6 +26,23 @@ struct ConsoleContext {
     std::function<int(int n)> runFrames;
 };
 
+namespace engine {
+class GameObject;
+}
+
+// What a console verb needs of the object it names: `what` for the error ("X has no <what>"),
+// `has` the test (empty: any object).
+struct ConsoleNeed {
+    const char* what = "object";
+    std::function<bool(engine::GameObject*)> has;
+};
+
+// The one rule by which every verb finds NAME (a name, spaces and all, or a path): the first match
+// active in the hierarchy that has what the verb needs; with `anyState` the first match in any
+// state (the `active` verb). Null with the reason in `error` when there is none.
+engine::GameObject* FindConsoleObject(const std::string& name, const ConsoleNeed& need, std::string& error,
+                                      bool anyState = false);
+
 struct ConsoleExtensions {
     // args: the rest of the line after the verb and one blank, untrimmed.
     using Handler = std::function<ConsoleReply(std::string_view args, ConsoleContext& context)>;

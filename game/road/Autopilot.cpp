@@ -739,7 +739,7 @@ bool Autopilot::answerPopUps(Game_Manager* gm) {
         if (popUpSince_ < 0.0) popUpSince_ = now;
         const int type = gm->TpopUp.pType;
         if (type >= 0 && type <= 2) {
-            const bool low = gm->TpopUp.gauge(type) < gaugeToServe;
+            const bool low = gm->Gauge(type) < gaugeToServe;
             if (low && now - popUpSince_ < 3.0) {
                 if (GameTempDate.money >= GameTempDate.waitTypeNum ? press("skipDiamond") : press("skipByAD"))
                     ++servicesTaken;

@@ -1,5 +1,5 @@
 // The bus holder: carries the 15 bus models from the main menu's showroom into a level, shows the
-// selected one on the showroom point, and holds the driving-interface template the levels copy.
+// selected one on the showroom point.
 #pragma once
 
 #include <vector>
@@ -14,7 +14,6 @@ public:
     engine::Handle<engine::GameObject> CarShowPoint;       // the showroom point
     std::vector<engine::Handle<engine::GameObject>> Cars;  // the 15 bus models, by bus index
     engine::Handle<engine::GameObject> playerCar;          // the model currently shown
-    engine::Handle<engine::GameObject> PlayUI;             // the driving-interface template
 
     // Survives scene changes and becomes the one holder (an older one left behind goes).
     void Awake() override;

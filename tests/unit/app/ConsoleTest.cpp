@@ -15,6 +15,8 @@
 #include "app/Program.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/Scene.h"
+#include "engine/ui/Widgets.h"
 #include "game/platform/ConsoleExtensions.h"
 
 namespace {
@@ -161,6 +163,67 @@ TEST_F(ConsoleTest, AnUnusableDataFolderRunsFromMemory) {
     EXPECT_EQ(run("until scene Scenes/MainUIScene")["frames"], 36);
     EXPECT_EQ(run("restart")["buildIndex"], 0);
     EXPECT_EQ(run("active YSZC")["value"], true);  // nothing survived: the consent is asked again
+}
+
+}  // namespace
+
+namespace {
+
+// Every verb that takes a NAME finds one with spaces, and takes the first match that is active
+// (and has what the verb needs) over an earlier switched-off one; `active` alone takes the first
+// match in any state.
+TEST_F(ConsoleTest, EveryVerbTakesANameWithSpacesAndTheFirstActiveMatch) {
+    boot();
+    engine::Scene* scene = engine::SceneManager::GetActiveScene();
+    ASSERT_NE(scene, nullptr);
+    auto make = [&](const std::string& name, bool active) {
+        engine::GameObject* g = scene->CreateObject(name);
+        g->rect = {0, 0, 100, 40};
+        g->SetActive(active);
+        return g;
+    };
+    // Switched-off twins first: a verb that took them would answer differently.
+    make("Red A 2", false)->AddComponent<engine::Text>()->text = "off";
+    engine::GameObject* red = make("Red A 2", true);
+    auto* redText = red->AddComponent<engine::Text>();
+    redText->text = "on";
+    redText->color = {1.0f, 0.0f, 0.0f, 1.0f};
+    red->transform.localPosition = {3.0f, 4.0f, 5.0f};
+    make("Door Button 7", false)->AddComponent<engine::Button>();
+    engine::GameObject* button = make("Door Button 7", true);
+    button->AddComponent<engine::Image>()->sprite = "ui/door";
+    button->AddComponent<engine::Button>();
+    make("Lamp Toggle 1", true)->AddComponent<engine::Toggle>();
+    make("Volume Slider 1", true)->AddComponent<engine::Slider>();
+    make("Paint List 1", true)->AddComponent<engine::Dropdown>()->options = {"red", "blue"};
+    make("Plate Field 1", true)->AddComponent<engine::InputField>();
+
+    struct Case {
+        const char* line;
+        const char* reply;  // the whole reply
+    } cases[] = {
+        {"text Red A 2", R"({"cmd":"text","ok":true,"value":"on"})"},
+        {"text  Red   A 2 ", R"({"cmd":"text","ok":true,"value":"on"})"},
+        {"active Red A 2", R"({"cmd":"active","ok":true,"value":false,"self":false})"},
+        {"color Red A 2", R"({"cmd":"color","ok":true,"value":[1.0,0.0,0.0,1.0]})"},
+        {"scale Red A 2", R"({"cmd":"scale","ok":true,"value":[1.0,1.0,1.0]})"},
+        {"pose Red A 2", R"({"cmd":"pose","ok":true,"value":{"position":[3.0,4.0,5.0],"rotation":[-0.0,0.0,0.0]}})"},
+        {"sprite Door Button 7", R"({"cmd":"sprite","ok":true,"value":"ui/door"})"},
+        {"interactable Door Button 7", R"({"cmd":"interactable","ok":true,"value":true,"self":true})"},
+        {"click Door Button 7", R"({"cmd":"click","ok":true})"},
+        {"press Door Button 7", R"({"cmd":"press","ok":true})"},
+        {"release Door Button 7", R"({"cmd":"release","ok":true})"},
+        {"drag Door Button 7 5 -5", R"({"cmd":"drag","ok":true})"},
+        {"toggle Lamp Toggle 1 on", R"({"cmd":"toggle","ok":true,"value":true})"},
+        {"slider Volume Slider 1 0.5", R"({"cmd":"slider","ok":true,"value":0.5})"},
+        {"dropdown Paint List 1 1", R"({"cmd":"dropdown","ok":true,"value":1})"},
+        {"type Plate Field 1 京A 12345", R"({"cmd":"type","ok":true,"value":"京A 12345"})"},
+        {"until active Door Button 7", R"({"cmd":"until","ok":true,"frames":0})"},
+        {"until active Door Button 7 2", R"({"cmd":"until","ok":true,"frames":0})"},
+        {"text Red A", R"({"cmd":"text","ok":false,"error":"no object Red A"})"},
+        {"text Door Button 7", R"({"cmd":"text","ok":false,"error":"Door Button 7 has no text"})"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(app::Console::Format(run(c.line)), c.reply) << c.line;
 }
 
 }  // namespace

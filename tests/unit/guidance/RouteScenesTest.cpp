@@ -10,19 +10,13 @@
 #include "content/Content.h"
 #include "content/RouteScenes.h"
 #include "engine/Scene.h"
+#include "game/data/LevelIndex.h"
 
 namespace guidancetest {
 namespace {
 
-std::vector<int> routeBuildIndices() {
-    std::vector<int> out;
-    for (int k = 1; k <= 14; ++k) out.push_back(k);
-    for (int k = 17; k <= 40; ++k) out.push_back(k);
-    return out;
-}
-
 TEST_F(GuidanceTest, EveryRouteSceneHoldsWhatGuidanceReads) {
-    for (int index : routeBuildIndices()) {
+    for (int index : RouteBuildIndices()) {
         SCOPED_TRACE("build index " + std::to_string(index));
         GameTempDate.resetToInitialValues();
         GameTempDate.SceneIndex = index;

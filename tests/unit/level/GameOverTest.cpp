@@ -141,7 +141,7 @@ TEST_F(GameOverTest, FinesAboveTheRewardPayNothingButTheVideoPays500) {
 
 TEST_F(GameOverTest, WearAndFatigueAreShownBeforeTheFloors) {
     start(0);
-    gauges() = {30, 40, 35};
+    setGauges({30, 40, 35});
     gm->GameOver(true);
     EXPECT_EQ(stat(2), "65%");
     EXPECT_EQ(stat(5), "60%");

@@ -185,7 +185,7 @@ TEST_F(GaugesTest, EndOfRunFloors) {
     } cases[] = {{{10, 95, 20}, {80, 95, 50}}, {{80, 80, 50}, {80, 80, 50}}, {{100, 0, 0}, {100, 80, 50}},
                  {{79, 79, 49}, {80, 80, 50}}};
     for (const auto& c : cases) {
-        gauges() = c.before;
+        setGauges(c.before);
         gm->SaveCarThreeInfo();
         EXPECT_EQ(gauges(), c.after);
     }

@@ -231,7 +231,7 @@ TEST(NumberPlates, EveryPlateOfOneObjectShowsTheSameFiveDigits) {
 class PreDriveTest : public LevelTest {};
 
 TEST_F(PreDriveTest, KitRestoresOnceThenTheRefusal) {
-    gauges() = {60, 100, 100};
+    setGauges({60, 100, 100});
     GameTempDate.porpsNum[5] = 1;
     load(1, 0);
     EXPECT_EQ(text("cartinfoValue_0"), "60%");
@@ -250,7 +250,7 @@ TEST_F(PreDriveTest, KitRestoresOnceThenTheRefusal) {
 }
 
 TEST_F(PreDriveTest, WithoutAKitOnlyAFinishedVideoRestores) {
-    gauges() = {100, 40, 100};
+    setGauges({100, 40, 100});
     GameTempDate.porpsNum[5] = 0;
     load(1, 0);
     MyHelper::Configure(AdOutcome::Fail, true);

@@ -22,7 +22,7 @@ TEST_F(LevelTest, LevelStartSharesTheProfileGaugesAndTakesTheRoutePayout) {
     GameTempDate.kcCoin = -300;
     load(1, 0);
     ASSERT_NE(gm, nullptr);
-    EXPECT_EQ(gm->TpopUp.tInfopercentage, &GameTempDate.tInfopercentage);
+    EXPECT_EQ(&gm->TpopUp.gauges(), &GameTempDate.tInfopercentage);
     EXPECT_FALSE(GameTempDate.ToastViewM);
     EXPECT_EQ(GameTempDate.kcCoin, 0);
     EXPECT_EQ(GameTempDate.endMoney, 2500);
@@ -93,14 +93,14 @@ TEST_F(LevelTest, EngineRefusedWhileAnyGaugeIsEmpty) {
     load(1, 0);
     for (int i = 0; i < 3; ++i) {
         gm->SetEngineState(false);
-        gauges() = {100, 100, 100};
-        gauges()[static_cast<size_t>(i)] = 0;
+        setGauges({100, 100, 100});
+        setGauge(i, 0);
         gm->SetEngineState(true);
         EXPECT_FALSE(gm->Player_CarData.engineState) << "gauge " << i;
         EXPECT_EQ(text("engine_Text"), "启动");
         EXPECT_TRUE(gm->busKinematic());
     }
-    gauges() = {100, 100, 1};
+    setGauges({100, 100, 1});
     gm->SetEngineState(true);
     EXPECT_TRUE(gm->Player_CarData.engineState);
     EXPECT_EQ(text("engine_Text"), "熄火");
@@ -108,7 +108,7 @@ TEST_F(LevelTest, EngineRefusedWhileAnyGaugeIsEmpty) {
 }
 
 TEST_F(LevelTest, RunStartingWithAnEmptyGaugeStartsWithTheEngineOff) {
-    gauges() = {100, 0, 100};
+    setGauges({100, 0, 100});
     load(1, 0);
     EXPECT_FALSE(gm->Player_CarData.engineState);
 }
@@ -166,7 +166,7 @@ TEST_F(LevelTest, ReturnToMainSceneFloorsSavesAndStopsListening) {
     engine::SceneManager::Register("Scenes/MainUIScene", 15, [](engine::Scene& s) { s.CreateObject("menu"); });
     load(1, 0);
     const int listeners = EventCtrl::Instance().ListenerCount(EventCtrlType::UpdateCoin);
-    gauges() = {10, 95, 20};
+    setGauges({10, 95, 20});
     gm->ReturnToMainScene();
     EXPECT_EQ(EventCtrl::Instance().ListenerCount(EventCtrlType::UpdateCoin), listeners - 1);
     EXPECT_EQ(gauges(), (std::vector<int>{80, 95, 50}));

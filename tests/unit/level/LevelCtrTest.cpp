@@ -1,5 +1,5 @@
-// The level root: a driving interface copied from the bus holder's template (or the level's own
-// taken out of storage), and the bus the main menu carried over placed under the root.
+// The level root: one driving interface instantiated from its prefab, and the bus the main menu
+// carried over placed under the root.
 #include "LevelTestSupport.h"
 
 #include "content/BusModels.h"
@@ -13,17 +13,12 @@ namespace {
 
 class LevelCtrTest : public LevelTest {
 protected:
-    // A main menu as far as the level needs one: the bus holder with bus 0 shown and, when
-    // `withInterface`, its driving-interface template filled.
-    void menuWithHolder(bool withInterface) {
-        engine::SceneManager::Register("Scenes/MainUIScene", 15, [withInterface](engine::Scene& s) {
+    // A main menu as far as the level needs one: the bus holder with bus 0 shown.
+    void menuWithHolder() {
+        engine::SceneManager::Register("Scenes/MainUIScene", 15, [](engine::Scene& s) {
             engine::GameObject* holderObj = s.CreateObject("BusHolder");
             auto* holder = holderObj->AddComponent<BusHolder>();
             for (int b = 0; b < 2; ++b) holder->Cars.emplace_back(content::BuildBusModel(b, holderObj));
-            engine::GameObject* ui = holderObj->CreateChild("PlayUI");
-            ui->SetActive(false);
-            if (withInterface) content::BuildPlayUI(ui);
-            holder->PlayUI = ui;
         });
         engine::SceneManager::LoadScene(15);
         runFrames(1);
@@ -46,8 +41,8 @@ protected:
     }
 };
 
-TEST_F(LevelCtrTest, CopiesTheHoldersInterfaceAndTakesTheCarriedBus) {
-    menuWithHolder(true);
+TEST_F(LevelCtrTest, InstantiatesOneInterfaceAndTakesTheCarriedBus) {
+    menuWithHolder();
     engine::GameObject* carried = BusHolder::Instance->playerCar.get();
     load(1, 0);
     ASSERT_NE(gm, nullptr);
@@ -55,7 +50,7 @@ TEST_F(LevelCtrTest, CopiesTheHoldersInterfaceAndTakesTheCarriedBus) {
     EXPECT_EQ(carried->parent(), root) << "the carried bus lives with the level";
     EXPECT_EQ(PlayerCtr::Instance->gameObject(), carried);
     EXPECT_EQ(countNamed("ctngame"), 1) << "one interface in play";
-    // The controller's references point into the copy under the level root.
+    // The controller's references point into the interface under the level root.
     ASSERT_TRUE(gm->time);
     EXPECT_TRUE(gm->time->gameObject()->activeInHierarchy());
     EXPECT_EQ(gm->TpopUp.Pop_Up->parent()->parent(), root);
@@ -66,8 +61,8 @@ TEST_F(LevelCtrTest, CopiesTheHoldersInterfaceAndTakesTheCarriedBus) {
     EXPECT_EQ(findAny("Directional Light")->transform.localEulerAngles, glm::vec3(61, -194, 22));
 }
 
-TEST_F(LevelCtrTest, AnEmptyHolderTemplateLeavesTheLevelItsOwnInterface) {
-    menuWithHolder(false);
+TEST_F(LevelCtrTest, TheCarriedBusIsDressedAndTheStandInGoes) {
+    menuWithHolder();
     load(1, 0);
     EXPECT_EQ(countNamed("ctngame"), 1);
     EXPECT_TRUE(gm->time);

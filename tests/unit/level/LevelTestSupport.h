@@ -95,6 +95,18 @@ protected:
         engine::EventSystem::Click(g);
     }
     static std::vector<int>& gauges() { return GameTempDate.tInfopercentage; }
+    // The gauges as the bus has them: the fuel through the tank (its one source), the rest in the
+    // record.
+    void setGauges(const std::vector<int>& values) {
+        gauges() = values;
+        if (gm && !values.empty()) gm->SetFuelPercent(values[0]);
+    }
+    void setGauge(int i, int value) {
+        if (i == 0 && gm)
+            gm->SetFuelPercent(value);
+        else
+            gauges()[static_cast<size_t>(i)] = value;
+    }
 
     Game_Manager* gm = nullptr;
     std::unique_ptr<engine::KeyValueStore> store;

@@ -60,8 +60,8 @@ TEST_F(PopUpsTest, RefillsByItemAndByVideo) {
                  {4, true, 1, 30, 100}, {5, false, 2, 10, 60}, {5, true, 2, 10, 90}, {0, false, 0, 12, 100},
                  {1, true, 1, 12, 100}, {2, false, 2, 12, 100}, {99, false, 0, 12, 12}};
     for (const auto& c : cases) {
-        gauges() = {100, 100, 100};
-        gauges()[static_cast<size_t>(c.gauge)] = c.before;
+        setGauges({100, 100, 100});
+        setGauge(c.gauge, c.before);
         gm->TpopUp.pType = c.type;
         GameTempDate.reCarByAD = c.byVideo;
         gm->CarREover();
@@ -70,7 +70,7 @@ TEST_F(PopUpsTest, RefillsByItemAndByVideo) {
 }
 
 TEST_F(PopUpsTest, FuelCanAtFortyNineGivesNinetyNineAndFillsTheTank) {
-    gauges()[0] = 49;
+    setGauge(0, 49);
     gm->ShowPopADpanel(3);
     ASSERT_TRUE(shown("emergencyPanel"));
     EXPECT_TRUE(findAny("ReCarDiamond")->GetComponent<engine::Button>()->interactable);
@@ -85,11 +85,11 @@ TEST_F(PopUpsTest, FuelCanAtFortyNineGivesNinetyNineAndFillsTheTank) {
 
 TEST_F(PopUpsTest, EarlyEmergencyNeedsFortyNineOrLess) {
     for (int type = 3; type <= 5; ++type) {
-        gauges() = {100, 100, 100};
-        gauges()[static_cast<size_t>(type - 3)] = 50;
+        setGauges({100, 100, 100});
+        setGauge(type - 3, 50);
         gm->ShowPopADpanel(type);
         EXPECT_FALSE(shown("emergencyPanel")) << type;
-        gauges()[static_cast<size_t>(type - 3)] = 49;
+        setGauge(type - 3, 49);
         gm->ShowPopADpanel(type);
         EXPECT_TRUE(shown("emergencyPanel")) << type;
         EXPECT_EQ(gm->TpopUp.pType, type);
@@ -107,7 +107,7 @@ TEST_F(PopUpsTest, NoItemLeftDisablesTheItemButton) {
 
 TEST_F(PopUpsTest, GivingUpAGasStationWithAnEmptyTankLeavesTheEngineOff) {
     gm->ShowPop_UpPanel(0);
-    gauges()[0] = 0;
+    setGauge(0, 0);
     gm->TpopUp.pType = 99;
     gm->CarREover();
     EXPECT_FALSE(shown("servicePanel"));

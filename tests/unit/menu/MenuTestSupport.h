@@ -20,6 +20,7 @@
 #include "game/data/EventCtrl.h"
 #include "game/data/GameDataManager.h"
 #include "game/data/GameTempDate.h"
+#include "game/data/LevelIndex.h"
 #include "game/menu/MainUICtr.h"
 #include "game/menu/MenuSettings.h"
 #include "game/platform/Analytics.h"
@@ -79,7 +80,9 @@ protected:
     // Loads the menu and runs its start; `settle` also lets the first randomiser finish.
     void openMenu(bool settle = true) {
         content::RegisterMainMenuScene();
-        content::RegisterLevelStandIns();
+        // An empty scene under every route index: what the menu loads is checked, not the level.
+        for (int index : RouteBuildIndices())
+            engine::SceneManager::Register("Scenes/MenuTestLevel" + std::to_string(index), index, [](engine::Scene&) {});
         engine::SceneManager::LoadScene("Scenes/MainUIScene");
         runFrames(2);  // the load, then the menu's start
         if (settle) runSeconds(1.0);

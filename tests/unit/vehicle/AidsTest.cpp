@@ -177,3 +177,32 @@ TEST_F(BusTest, TheDashboardMirrorsIndicatorsFuelAndHandbrake) {
     EXPECT_EQ(d->fuelIcon->color, d->darkColor);
     EXPECT_EQ(d->park2->color, d->darkColor);
 }
+
+// Controls held as the keys are (the console's `drive`) get cruise control and the automatic box
+// as the keys do; inputs held from outside (the autopilot) replace everything.
+TEST_F(BusTest, HeldControlsGetCruiseControlAndTheAutomaticBoxLikeTheKeys) {
+    PedalFeed feed;
+    feed.cruiseActive = true;
+    feed.cruiseSpeed = 40.0f;
+    bus->readPedals = [&] { return feed; };
+    bus->StartEngine();
+    busBody().velocity = {0, 0, 12.0f / 3.6f};
+    bus->HoldControls(0.0f, 0.0f, 0.0f);
+    seconds(40.0);
+    EXPECT_GT(bus->speed, 38.0f) << "cruise control drives the held controls";
+    EXPECT_LT(bus->speed, 41.0f);
+
+    feed.cruiseActive = false;
+    bus->HoldControls(0.0f, 1.0f, 0.0f);
+    ASSERT_GE(until([&] { return bus->speed < 0.5f; }, 30.0), 0.0);
+    seconds(1.0);
+    EXPECT_EQ(bus->currentGear, -1) << "the automatic box engages reverse on the held brake";
+
+    bus->ReleaseControls();
+    bus->currentGear = 0;
+    busBody().velocity = {0, 0, 12.0f / 3.6f};
+    feed.cruiseActive = true;
+    bus->SetDriveInput(0.0f, 0.0f, 0.0f);
+    seconds(0.5);
+    EXPECT_EQ(bus->throttleInput, 0.0f) << "the autopilot's inputs are not the driver's keys";
+}

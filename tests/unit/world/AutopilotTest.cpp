@@ -15,6 +15,7 @@
 
 #include "WorldTestSupport.h"
 #include "content/RouteFile.h"
+#include "game/data/LevelIndex.h"
 #include "game/road/Traffic_LightCtr.h"
 #include "traffic/TrafficController.h"
 
@@ -87,11 +88,7 @@ std::vector<int> requestedRoutes() {
     const char* env = std::getenv("CITYBUS_WORLD_ROUTES");
     std::vector<int> out;
     if (!env || !*env) return out;
-    if (std::string(env) == "all") {
-        for (int k = 1; k <= 14; ++k) out.push_back(k);
-        for (int k = 17; k <= 40; ++k) out.push_back(k);
-        return out;
-    }
+    if (std::string(env) == "all") return RouteBuildIndices();
     std::stringstream ss(env);
     std::string item;
     while (std::getline(ss, item, ',')) out.push_back(std::atoi(item.c_str()));

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "content/RouteFile.h"
+#include "game/data/LevelIndex.h"
 #include "game/data/GameTempDate.h"
 
 namespace {
@@ -19,12 +20,7 @@ using content::RouteFile;
 using content::RouteZone;
 using Kind = RouteZone::Kind;
 
-std::vector<int> routeIndices() {
-    std::vector<int> out;
-    for (int k = 1; k <= 14; ++k) out.push_back(k);
-    for (int k = 17; k <= 40; ++k) out.push_back(k);
-    return out;
-}
+const std::vector<int>& routeIndices() { return RouteBuildIndices(); }
 
 // All shipped routes, read once.
 const std::map<int, RouteFile>& routes() {
@@ -66,10 +62,7 @@ OnPath project(const RouteFile& r, const glm::vec3& p3) {
 glm::vec2 headingOf(float yaw) { return {std::sin(glm::radians(yaw)), std::cos(glm::radians(yaw))}; }
 
 const std::vector<std::string>& tableRow(int buildIndex) {
-    auto& g = GameTempDate;
-    if (buildIndex <= 14) return g.lvinfo[static_cast<size_t>(buildIndex - 1)];
-    if (buildIndex <= 28) return g.guangzhouLvinfo[static_cast<size_t>(buildIndex - 17)];
-    return g.shanghaiLvinfo[static_cast<size_t>(buildIndex - 29)];
+    return (*LevelTableOf(GameTempDate, buildIndex))[static_cast<size_t>(RouteOfBuildIndex(buildIndex)->row)];
 }
 
 TEST(ShippedRoutes, EveryRouteOfTheThreeTablesLoads) {

@@ -1,5 +1,5 @@
 // Route scenes as built from their files: the objects the level's code looks up, by name and
-// nesting, at the places the file gives; the test road gone; a broken file loads nothing.
+// nesting, at the places the file gives; nothing of the test road; a broken file loads nothing.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -16,11 +16,9 @@ namespace {
 
 using worldtest::WorldTest;
 
-// Objects whose name up to the first space is `firstWord`, switched on or not (the retired test
-// road aside).
+// Objects whose name up to the first space is `firstWord`, switched on or not.
 int countNamed(engine::GameObject* g, const std::string& firstWord) {
     int n = 0;
-    if (g->name.rfind("testRoad:", 0) == 0) return 0;
     const std::string name = g->name.substr(0, g->name.find(' '));
     if (name == firstWord) ++n;
     for (auto& c : g->children()) n += countNamed(c.get(), firstWord);
@@ -116,12 +114,8 @@ TEST_F(RouteScene, BuildsWhatTheLevelLooksUpFromTheFile) {
     ASSERT_NE(traffic, nullptr);
     EXPECT_EQ(traffic->network.laneCount(), static_cast<int>(r.lanes.size()));
 
-    // Nothing of the test road is left to drive into.
-    for (auto& c : root->children()) {
-        if (c->name.rfind("testRoad:", 0) == 0) {
-            EXPECT_FALSE(c->activeSelf()) << c->name;
-        }
-    }
+    // Nothing of the test road is built, on or off.
+    for (auto& c : root->children()) EXPECT_EQ(c->name.rfind("testRoad:", 0), std::string::npos) << c->name;
     EXPECT_EQ(root->Find("Road"), nullptr);
 }
 

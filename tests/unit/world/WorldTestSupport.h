@@ -22,6 +22,7 @@
 #include "engine/ui/Widgets.h"
 #include "game/data/EventCtrl.h"
 #include "game/data/GameTempDate.h"
+#include "game/data/LevelIndex.h"
 #include "game/level/Game_Manager.h"
 #include "game/platform/MyHelper.h"
 #include "game/road/Autopilot.h"
@@ -63,16 +64,8 @@ protected:
     Game_Manager* load(int buildIndex) {
         auto& g = GameTempDate;
         g.SceneIndex = buildIndex;
-        if (buildIndex <= 14) {
-            g.curUseLvinfo = &g.lvinfo;
-            g.curUseLvIndex = buildIndex - 1;
-        } else if (buildIndex <= 28) {
-            g.curUseLvinfo = &g.guangzhouLvinfo;
-            g.curUseLvIndex = buildIndex - 17;
-        } else {
-            g.curUseLvinfo = &g.shanghaiLvinfo;
-            g.curUseLvIndex = buildIndex - 29;
-        }
+        g.curUseLvinfo = LevelTableOf(g, buildIndex);
+        g.curUseLvIndex = RouteOfBuildIndex(buildIndex) ? RouteOfBuildIndex(buildIndex)->row : 0;
         content::RegisterRouteScenes();
         engine::SceneManager::LoadScene(buildIndex);
         runFrames(2);
