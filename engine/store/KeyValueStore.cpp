@@ -3,14 +3,19 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <atomic>
 #include <filesystem>
 #include <iterator>
 #include <limits>
 #include <system_error>
 #include <utility>
+
+#include <signal.h>
+#include <unistd.h>
 
 #if defined(__linux__)
 #include <fcntl.h>
@@ -182,14 +187,47 @@ bool moveAside(const std::string& path, std::string& chosen, std::string& newNam
     return false;
 }
 
-enum class Verdict { Usable, Broken, Busy };
+// Broken only when the file itself proves it is no store of ours. A file that cannot be read or
+// written right now (full disk, read-only folder, I/O error, another program's lock) is Unavailable:
+// it may hold the player's progress and is left exactly where it is.
+enum class Verdict { Usable, Broken, Unavailable };
+
+bool provesNotOurs(int code) {
+    const int primary = code & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+// A full disk shows as SQLITE_FULL, or as an I/O error whose system error is ENOSPC (the shared-memory
+// file cannot grow, for one).
+bool meansDiskFull(int code, int systemErrno) {
+    return (code & 0xff) == SQLITE_FULL || systemErrno == ENOSPC || systemErrno == EDQUOT;
+}
+
+// Names a file for SQLite's URI form, so that no byte of the path can be read as an option.
+std::string fileUri(const std::string& path, const char* query) {
+    std::string out = "file:";
+    for (unsigned char c : path) {
+        if (std::isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += fmt::format("%{:02X}", c);
+        }
+    }
+    return out + "?" + query;
+}
 
 // Checks an existing file and loads its entries. On Usable, db is left open and ready.
+// immutable reads the file as it lies, without locks or SQLite's side files: the way to load the
+// settings from a folder that cannot be written.
 Verdict examine(const std::string& path, sqlite3*& db, std::unordered_map<std::string, KeyValueStore::Value>& out,
-                size_t& skipped, std::string& reason) {
+                size_t& skipped, std::string& reason, bool& diskFull, bool& busy, bool immutable = false) {
     db = nullptr;
     skipped = 0;
-    int code = sqlite3_open_v2(sqliteName(path).c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    diskFull = false;
+    busy = false;
+    int code = immutable ? sqlite3_open_v2(fileUri(path, "immutable=1").c_str(), &db,
+                                           SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr)
+                         : sqlite3_open_v2(sqliteName(path).c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
     auto fail = [&](Verdict v, std::string why) {
         reason = std::move(why);
         sqlite3_close_v2(db);
@@ -197,7 +235,10 @@ Verdict examine(const std::string& path, sqlite3*& db, std::unordered_map<std::s
         out.clear();
         return v;
     };
-    if (code != SQLITE_OK) return fail(Verdict::Broken, fmt::format("cannot be opened: {}", sqlite3_errstr(code)));
+    if (code != SQLITE_OK) {
+        diskFull = meansDiskFull(code, db ? sqlite3_system_errno(db) : 0);
+        return fail(Verdict::Unavailable, fmt::format("cannot be opened: {}", sqlite3_errstr(code)));
+    }
     // While checking, leave a suspect file exactly as it is: no checkpoint into it when we let go.
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_busy_timeout(db, 200);
@@ -206,8 +247,10 @@ Verdict examine(const std::string& path, sqlite3*& db, std::unordered_map<std::s
     int64_t number = 0;
     auto query = [&](const char* sql) { return queryFirst(db, sql, text, number, err, code); };
     auto queryFailure = [&]() {
-        if (isBusy(code)) return fail(Verdict::Busy, err);
-        return fail(Verdict::Broken, err);
+        if (provesNotOurs(code)) return fail(Verdict::Broken, err);
+        busy = isBusy(code);
+        diskFull = meansDiskFull(code, sqlite3_system_errno(db));
+        return fail(Verdict::Unavailable, err);
     };
 
     if (!query("PRAGMA quick_check(1)")) return queryFailure();
@@ -285,23 +328,65 @@ Verdict examine(const std::string& path, sqlite3*& db, std::unordered_map<std::s
     return Verdict::Usable;
 }
 
+// The temporary names of new stores: "<path>.new-<pid>-<n>", one per process and attempt, so that two
+// programs creating a store at the same moment never write into each other's file.
+std::string temporaryName(const std::string& path) {
+    static std::atomic<unsigned> attempt{0};
+    return fmt::format("{}.new-{}-{}", path, static_cast<long>(::getpid()), attempt.fetch_add(1));
+}
+
+// Removes the half-made stores that killed programs left: the old fixed name, and temporary names of
+// processes that no longer run.
+void removeStaleTemporaries(const std::string& path) {
+    std::error_code ec;
+    auto removeWithSides = [&](const std::string& name) {
+        for (const char* side : {"", "-wal", "-shm", "-journal"}) fs::remove(name + side, ec);
+    };
+    removeWithSides(path + ".new");
+    const fs::path p(path);
+    const fs::path folder = p.parent_path().empty() ? fs::path(".") : p.parent_path();
+    const std::string prefix = p.filename().string() + ".new-";
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(prefix, 0) != 0) continue;
+        const size_t dash = name.find('-', prefix.size());
+        if (dash == std::string::npos) continue;
+        const std::string pid = name.substr(prefix.size(), dash - prefix.size());
+        if (pid.empty() || pid.size() > 9 || pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        const pid_t owner = static_cast<pid_t>(std::stol(pid));
+        if (owner == ::getpid() || ::kill(owner, 0) == 0 || errno != ESRCH) continue;
+        const size_t sideAt = name.find_first_of("-", dash + 1);
+        const std::string base = sideAt == std::string::npos ? name : name.substr(0, sideAt);
+        removeWithSides((folder / base).string());
+    }
+}
+
+enum class Created { Ok, TakenMeanwhile, Failed };
+
 // Creates an empty store at path; nothing is left open on failure.
 // A new store is made under a temporary name and moved into place only once its schema is
-// committed, so a game killed while creating it never leaves a half-made store behind.
-sqlite3* createFresh(const std::string& path, std::string& reason) {
+// committed, so a game killed while creating it never leaves a half-made store behind. When
+// another program put a store in place meanwhile, that one is kept and TakenMeanwhile returned.
+Created createFresh(const std::string& path, sqlite3*& out, std::string& reason, bool& diskFull) {
+    out = nullptr;
+    diskFull = false;
     std::error_code ec;
     const fs::path parent = fs::path(path).parent_path();
     if (!parent.empty()) fs::create_directories(parent, ec);
+    removeStaleTemporaries(path);
 
-    const std::string temp = path + ".new";
-    for (const char* side : {"", "-wal", "-shm", "-journal"}) fs::remove(temp + side, ec);  // our own leftovers
-
+    const std::string temp = temporaryName(path);
+    auto removeTemp = [&] {
+        for (const char* side : {"", "-wal", "-shm", "-journal"}) fs::remove(temp + side, ec);
+    };
     sqlite3* db = nullptr;
     int code = sqlite3_open_v2(sqliteName(temp).c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (code != SQLITE_OK) {
         reason = sqlite3_errstr(code);
+        diskFull = meansDiskFull(code, db ? sqlite3_system_errno(db) : 0);
         sqlite3_close_v2(db);
-        return nullptr;
+        removeTemp();
+        return Created::Failed;
     }
     std::string text, err;
     int64_t number = 0;
@@ -315,27 +400,37 @@ sqlite3* createFresh(const std::string& path, std::string& reason) {
     ok = ok && exec(db, kCreateSchema, err);
     ok = ok && exec(db, marks.c_str(), err);
     ok = ok && exec(db, "COMMIT", err);
-    sqlite3_close_v2(db);  // checkpoints the log into the file
+    if (!ok) diskFull = meansDiskFull(sqlite3_extended_errcode(db), sqlite3_system_errno(db));
+    // Closing checkpoints the log into the file; a checkpoint that fails leaves the log behind.
+    ok = sqlite3_close_v2(db) == SQLITE_OK && ok;
     db = nullptr;
+    if (ok && pathTaken(temp + "-wal")) {
+        ok = false;
+        err = "the new store could not be completed";
+    }
     if (ok) {
-        fs::rename(temp, path, ec);
-        if (ec) {
-            ok = false;
-            err = "cannot move the new store into place: " + ec.message();
+        bool exists = false;
+        if (!renameNoReplace(temp, path, exists, err)) {
+            removeTemp();
+            if (exists) return Created::TakenMeanwhile;
+            reason = "cannot move the new store into place: " + err;
+            return Created::Failed;
         }
     }
     if (ok) {
         code = sqlite3_open_v2(sqliteName(path).c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
         ok = code == SQLITE_OK && queryFirst(db, "PRAGMA journal_mode = WAL", text, number, err, code);
         if (code != SQLITE_OK && err.empty()) err = sqlite3_errstr(code);
+        if (!ok && db) diskFull = meansDiskFull(sqlite3_extended_errcode(db), sqlite3_system_errno(db));
     }
     if (!ok) {
         reason = err;
         if (db) sqlite3_close_v2(db);
-        for (const char* side : {"", "-wal", "-shm", "-journal"}) fs::remove(temp + side, ec);
-        return nullptr;
+        removeTemp();
+        return Created::Failed;
     }
-    return db;
+    out = db;
+    return Created::Ok;
 }
 
 }  // namespace
@@ -371,6 +466,23 @@ struct StoreOpener {
         return ok;
     }
 
+    // The file exists but cannot be used now: load what it holds without writing anything, if the
+    // file can be read as it lies (not when a log of unfinished writes sits next to it, which only a
+    // writing connection may replay).
+    static void loadReadOnly(KeyValueStore& s, const std::string& path) {
+        std::error_code ec;
+        const auto walSize = fs::file_size(path + "-wal", ec);
+        if (!ec && walSize > 0) return;
+        sqlite3* db = nullptr;
+        std::string reason;
+        size_t skipped = 0;
+        bool diskFull = false, busy = false;
+        if (examine(path, db, s.committed_, skipped, reason, diskFull, busy, true) == Verdict::Usable) {
+            sqlite3_close_v2(db);
+            Log::Info("store: loaded the settings of {} read-only; changes of this run stay in memory", path);
+        }
+    }
+
     static std::unique_ptr<KeyValueStore> open(const std::string& path, std::string* movedAsideTo) {
         std::unique_ptr<KeyValueStore> s(new KeyValueStore());
         s->path_ = path;
@@ -380,76 +492,100 @@ struct StoreOpener {
             Log::Info("store: no store file was given; keeping settings in memory only, nothing will be saved");
             return s;
         }
-        std::error_code ec;
-        const auto status = fs::status(path, ec);
-        if (fs::exists(status)) {
-            if (!fs::is_regular_file(status)) {
-                Log::Info("store: {} is not a file; keeping settings in memory only, nothing will be saved", path);
-                return s;
-            }
-            // SQLite may create its side files while we look; those carry nothing and go again if the file is refused.
-            bool sideExisted[std::size(kSidecars)];
-            for (size_t i = 0; i < std::size(kSidecars); ++i) sideExisted[i] = pathTaken(path + kSidecars[i]);
-            sqlite3* db = nullptr;
-            std::string reason;
-            size_t skipped = 0;
-            const Verdict verdict = examine(path, db, s->committed_, skipped, reason);
-            if (verdict == Verdict::Broken) {
-                for (size_t i = 0; i < std::size(kSidecars); ++i) {
-                    if (!sideExisted[i]) fs::remove(path + kSidecars[i], ec);
-                }
-            }
-            if (verdict == Verdict::Usable) {
-                if (skipped > 0) Log::Info("store: {}: skipped {} unreadable entries", path, skipped);
-                if (sqlite3_db_readonly(db, "main") == 1) {
-                    sqlite3_close_v2(db);
-                    Log::Info("store: {} is read-only; settings are loaded but changes will not be saved", path);
+        s->trouble_ = KeyValueStore::Trouble::NotWritable;  // until a connection that can write is attached
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            std::error_code ec;
+            const auto status = fs::status(path, ec);
+            if (fs::exists(status)) {
+                if (!fs::is_regular_file(status)) {
+                    Log::Info("store: {} is not a file; keeping settings in memory only, nothing will be saved", path);
                     return s;
                 }
-                if (!attach(*s, db, reason)) {
-                    Log::Info("store: {} cannot be written ({}); settings are loaded but changes will not be saved",
-                              path, reason);
+                // SQLite may create its side files while we look; those carry nothing and go again if the file is refused.
+                bool sideExisted[std::size(kSidecars)];
+                for (size_t i = 0; i < std::size(kSidecars); ++i) sideExisted[i] = pathTaken(path + kSidecars[i]);
+                sqlite3* db = nullptr;
+                std::string reason;
+                size_t skipped = 0;
+                bool diskFull = false, busy = false;
+                const Verdict verdict = examine(path, db, s->committed_, skipped, reason, diskFull, busy);
+                // Side files this look made carry nothing; a program using the file may have made them too.
+                if (verdict == Verdict::Broken || (verdict == Verdict::Unavailable && !busy)) {
+                    for (size_t i = 0; i < std::size(kSidecars); ++i) {
+                        if (!sideExisted[i]) fs::remove(path + kSidecars[i], ec);
+                    }
                 }
-                return s;
-            }
-            if (verdict == Verdict::Busy) {
-                Log::Info("store: {} is in use by another program ({}); keeping settings in memory only", path, reason);
-                return s;
-            }
-            std::string chosen, moved, err;
-            if (!moveAside(path, chosen, moved, err)) {
-                Log::Info("store: {} is not a valid store ({}) and could not be moved aside ({}); "
-                          "keeping settings in memory only, nothing will be saved",
-                          path, reason, err);
-                if (movedAsideTo) *movedAsideTo = moved;
-                return s;
-            }
-            Log::Info("store: {} is not a valid store ({}); moved it aside to {} and started a fresh store", path,
-                      reason, moved);
-            if (movedAsideTo) *movedAsideTo = moved;
-        } else {
-            // A log without its store would be replayed into the new file; keep it, but out of the way.
-            bool strays = false;
-            for (const char* side : kSidecars) strays = strays || pathTaken(path + side);
-            if (strays) {
+                if (verdict == Verdict::Usable) {
+                    if (skipped > 0) Log::Info("store: {}: skipped {} unreadable entries", path, skipped);
+                    if (sqlite3_db_readonly(db, "main") == 1) {
+                        sqlite3_close_v2(db);
+                        Log::Info("store: {} is read-only; settings are loaded but changes will not be saved", path);
+                        return s;
+                    }
+                    if (!attach(*s, db, reason)) {
+                        Log::Info("store: {} cannot be written ({}); settings are loaded but changes will not be saved",
+                                  path, reason);
+                        return s;
+                    }
+                    s->trouble_ = KeyValueStore::Trouble::None;
+                    return s;
+                }
+                if (verdict == Verdict::Unavailable) {
+                    if (diskFull) s->trouble_ = KeyValueStore::Trouble::DiskFull;
+                    if (busy) {
+                        Log::Info("store: {} is in use by another program ({}); keeping settings in memory only",
+                                  path, reason);
+                        return s;
+                    }
+                    Log::Info("store: {} cannot be used now ({}{}); it is left as it is and this run keeps its "
+                              "changes in memory only",
+                              path, reason, diskFull ? ", the disk is full" : "");
+                    loadReadOnly(*s, path);
+                    return s;
+                }
                 std::string chosen, moved, err;
                 if (!moveAside(path, chosen, moved, err)) {
-                    Log::Info("store: files left next to the missing {} could not be moved aside ({}); "
+                    Log::Info("store: {} is not a valid store ({}) and could not be moved aside ({}); "
                               "keeping settings in memory only, nothing will be saved",
-                              path, err);
+                              path, reason, err);
+                    if (movedAsideTo) *movedAsideTo = moved;
                     return s;
                 }
-                Log::Info("store: moved files left next to the missing {} aside as {}-wal and the like", path,
-                          chosen);
+                Log::Info("store: {} is not a valid store ({}); moved it aside to {} and started a fresh store", path,
+                          reason, moved);
+                if (movedAsideTo) *movedAsideTo = moved;
+            } else {
+                // A log without its store would be replayed into the new file; keep it, but out of the way.
+                bool strays = false;
+                for (const char* side : kSidecars) strays = strays || pathTaken(path + side);
+                if (strays) {
+                    std::string chosen, moved, err;
+                    if (!moveAside(path, chosen, moved, err)) {
+                        Log::Info("store: files left next to the missing {} could not be moved aside ({}); "
+                                  "keeping settings in memory only, nothing will be saved",
+                                  path, err);
+                        return s;
+                    }
+                    Log::Info("store: moved files left next to the missing {} aside as {}-wal and the like", path,
+                              chosen);
+                }
             }
-        }
 
-        std::string reason;
-        sqlite3* db = createFresh(path, reason);
-        if (!db || !attach(*s, db, reason)) {
-            Log::Info("store: cannot create {} ({}); keeping settings in memory only, nothing will be saved", path,
-                      reason);
+            std::string reason;
+            sqlite3* db = nullptr;
+            bool diskFull = false;
+            const Created created = createFresh(path, db, reason, diskFull);
+            if (created == Created::TakenMeanwhile) continue;  // another program made it first: open that one
+            if (created == Created::Ok && attach(*s, db, reason)) {
+                s->trouble_ = KeyValueStore::Trouble::None;
+                return s;
+            }
+            if (diskFull) s->trouble_ = KeyValueStore::Trouble::DiskFull;
+            Log::Info("store: cannot create {} ({}{}); keeping settings in memory only, nothing will be saved", path,
+                      reason, diskFull ? ", the disk is full" : "");
+            return s;
         }
+        Log::Info("store: {} keeps changing under us; keeping settings in memory only, nothing will be saved", path);
         return s;
     }
 };
@@ -546,15 +682,33 @@ void KeyValueStore::DeleteAll() {
 
 bool KeyValueStore::writePending() {
     std::string err;
+    int failure = SQLITE_OK;
+    int failureErrno = 0;
     auto run = [&](sqlite3_stmt* st) {
         const int code = sqlite3_step(st);
-        if (code != SQLITE_DONE && err.empty()) err = sqlite3_errmsg(db_);
+        if (code != SQLITE_DONE && err.empty()) {
+            err = sqlite3_errmsg(db_);
+            failure = sqlite3_extended_errcode(db_);
+            failureErrno = sqlite3_system_errno(db_);
+        }
         sqlite3_reset(st);
         sqlite3_clear_bindings(st);
         return code == SQLITE_DONE;
     };
+    auto noteFailure = [&] {
+        if (isBusy(failure)) {
+            if (!commitFailing_) Log::Info("store: cannot write {} ({}); will retry", path_, err);
+            return;
+        }
+        const Trouble now = meansDiskFull(failure, failureErrno) ? Trouble::DiskFull : Trouble::NotWritable;
+        if (!commitFailing_ || now != trouble_) {
+            Log::Info("store: cannot write {} ({}{}); the changes are kept in memory and written once it works again",
+                      path_, err, now == Trouble::DiskFull ? ", the disk is full" : "");
+        }
+        trouble_ = now;
+    };
     if (!run(begin_)) {
-        if (!commitFailing_) Log::Info("store: cannot write {} ({}); will retry", path_, err);
+        noteFailure();
         return false;
     }
     bool ok = true;
@@ -577,7 +731,7 @@ bool KeyValueStore::writePending() {
     ok = ok && run(commit_);
     if (!ok) {
         if (sqlite3_get_autocommit(db_) == 0) run(rollback_);
-        if (!commitFailing_) Log::Info("store: cannot write {} ({}); will retry", path_, err);
+        noteFailure();
     }
     return ok;
 }
@@ -591,6 +745,7 @@ void KeyValueStore::Commit() {
         }
         if (commitFailing_) Log::Info("store: {} is written again", path_);
         commitFailing_ = false;
+        trouble_ = Trouble::None;
     }
     for (auto& [key, value] : pending_) {
         if (value) {
@@ -607,6 +762,8 @@ void KeyValueStore::DiscardPending() { pending_.clear(); }
 size_t KeyValueStore::PendingCount() const { return pending_.size(); }
 
 bool KeyValueStore::isPersistent() const { return db_ != nullptr; }
+
+KeyValueStore::Trouble KeyValueStore::trouble() const { return trouble_; }
 
 const std::string& KeyValueStore::path() const { return path_; }
 

@@ -26,9 +26,15 @@ public:
         std::string s;
     };
 
-    // Opens or creates the store file. A file that is not a readable store of ours is moved aside as
+    // Why changes are not reaching the file (for the message the player sees).
+    enum class Trouble { None, DiskFull, NotWritable };
+
+    // Opens or creates the store file. A file proven not to be a store of ours (not SQLite, another
+    // program's database, a wrong schema, a failed integrity check) is moved aside as
     // "<path>.broken-<yyyyMMdd-HHmmss>" (never deleted or overwritten), logged, and a fresh store starts
-    // at <path>. When no file can be used at all the store keeps everything in memory for this run.
+    // at <path>. A file that only cannot be used right now (full disk, read-only file or folder, I/O
+    // error, held by another program) is left where it is: its settings are loaded read-only when that
+    // is possible, and the store keeps this run's changes in memory.
     static std::unique_ptr<KeyValueStore> Open(const std::string& path, std::string* movedAsideTo = nullptr);
     static std::unique_ptr<KeyValueStore> InMemory();
     ~KeyValueStore();  // does not commit: the owner decides when changes reach the file
@@ -53,6 +59,10 @@ public:
     void DiscardPending();  // forget uncommitted changes: reads go back to the committed values
     size_t PendingCount() const;
     bool isPersistent() const;  // false when running in memory only
+    // DiskFull or NotWritable while changes cannot be saved: since Open for a store that was given a
+    // file but cannot write it, or since the last commit failed; None again once a commit succeeds.
+    // Another program holding the file for a moment is not trouble: the commit simply retries.
+    Trouble trouble() const;
     const std::string& path() const;
 
 private:
@@ -73,6 +83,7 @@ private:
     // Changes since the last commit; an empty optional is a delete of a committed key.
     std::unordered_map<std::string, std::optional<Value>> pending_;
     bool commitFailing_ = false;  // so a file that stays unwritable logs once, not every frame
+    Trouble trouble_ = Trouble::None;
 
     friend struct StoreOpener;
 };
