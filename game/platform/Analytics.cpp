@@ -1,7 +1,12 @@
 // The analytics record-event call on the desktop, and the game's TrackEvent / TrackEventOnce.
 #include "game/platform/Analytics.h"
 
-#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <nlohmann/json.hpp>
 
@@ -45,15 +50,48 @@ void Analytics::Record(const std::string& name) {
     nlohmann::ordered_json line;
     line["event"] = name;
     line["time"] = engine::Clock::Now().toString();
-    const std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
-    // Opened per event: a line is either whole on disk or not there, whatever happens next.
-    FILE* f = std::fopen(s.file.c_str(), "a");
-    const bool written = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    if (f) std::fclose(f);
-    if (!written && !s.failureLogged) {
-        engine::Log::Info("analytics file {} cannot be written; events are not kept", s.file);
+    std::string why;
+    if (AppendLine(s.file, line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), why)) {
+        if (s.failureLogged) engine::Log::Info("analytics file {} is written again", s.file);
+        s.failureLogged = false;
+    } else if (!s.failureLogged) {
+        engine::Log::Info("analytics file {} cannot be written ({}); events are not kept", s.file, why);
         s.failureLogged = true;
     }
+}
+
+// One write of the whole line on a descriptor opened for appending, so a line is either whole in
+// the file or not there. A line cut short by a full disk is taken back; a torn last line that a
+// crash left is ended first, so the new event starts a line of its own.
+bool Analytics::AppendLine(const std::string& path, const std::string& line, std::string& why) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    struct stat st {};
+    std::string text;
+    bool ok = ::fstat(fd, &st) == 0;
+    if (!ok) why = std::strerror(errno);
+    if (ok && S_ISREG(st.st_mode) && st.st_size > 0) {
+        char last = '\n';
+        if (::pread(fd, &last, 1, st.st_size - 1) == 1 && last != '\n') text = "\n";
+    }
+    text += line;
+    text += '\n';
+    if (ok) {
+        ssize_t n;
+        do {
+            n = ::write(fd, text.data(), text.size());
+        } while (n < 0 && errno == EINTR);
+        if (n != static_cast<ssize_t>(text.size())) {
+            why = n < 0 ? std::strerror(errno) : "the disk took only part of the line";
+            if (n > 0 && S_ISREG(st.st_mode) && ::ftruncate(fd, st.st_size) != 0) why += "; a part of it stays in the file";
+            ok = false;
+        }
+    }
+    ::close(fd);
+    return ok;
 }
 
 std::vector<std::string> Analytics::TakeRecent() {

@@ -249,3 +249,61 @@ TEST_F(PlatformTest, EventsAreAppendedAsJsonLines) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> linesOf(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::vector<std::string> out;
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
+TEST_F(PlatformTest, ATornLastLineIsEndedBeforeTheNextEvent) {
+    const auto dir = std::filesystem::temp_directory_path() / ("citybus-torn-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string file = (dir / "analytics.jsonl").string();
+    struct Case {
+        const char* name;
+        std::string before;
+        size_t wholeLinesBefore;  // lines before the new one that are whole JSON
+    } cases[] = {
+        {"a crash cut the last line", "{\"event\":\"sj_click_gz\",\"time\":\"2024-06-01 08:00:00\"}\n{\"event\":\"sj_cl", 1},
+        {"a line cut inside a Chinese text", std::string("{\"event\":\"\xe5\x8c", 8), 0},
+        {"whole lines only", "{\"event\":\"sj_click_gz\"}\n", 1},
+        {"an empty file", "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            std::ofstream out(file, std::ios::binary | std::ios::trunc);
+            out << c.before;
+        }
+        Analytics::SetFile(file);
+        GameTempDate.TrackEvent("sj_buy_car3");
+        GameTempDate.TrackEvent("sj_EndGame");
+        const auto lines = linesOf(file);
+        const size_t tornLines = c.before.empty() || c.before.back() == '\n' ? 0 : 1;
+        ASSERT_EQ(lines.size(), c.wholeLinesBefore + tornLines + 2);
+        for (size_t i = 0; i < c.wholeLinesBefore; ++i) EXPECT_FALSE(nlohmann::json::parse(lines[i], nullptr, false).is_discarded());
+        EXPECT_EQ(nlohmann::json::parse(lines[lines.size() - 2], nullptr, false).value("event", ""), "sj_buy_car3");
+        EXPECT_EQ(nlohmann::json::parse(lines.back(), nullptr, false).value("event", ""), "sj_EndGame");
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// /dev/full answers every write as a full disk does.
+TEST_F(PlatformTest, AFullDiskLosesTheEventsWholeAndIsLoggedOnce) {
+    if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full on this machine";
+    Analytics::SetFile("/dev/full");
+    engine::Log::TakeRecent();
+    for (int i = 0; i < 5; ++i) GameTempDate.TrackEvent("sj_EndGame");
+    const auto log = engine::Log::TakeRecent();
+    const auto failures = std::count_if(log.begin(), log.end(), [](const std::string& l) {
+        return l.find("cannot be written (No space left on device)") != std::string::npos;
+    });
+    EXPECT_EQ(failures, 1);
+    EXPECT_EQ(Analytics::TakeRecent().size(), 5u);
+}
+
+}  // namespace
