@@ -2,12 +2,15 @@
 #include "app/Main.h"
 
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 
 #include "app/Console.h"
 #include "app/Options.h"
 #include "app/Program.h"
+#include "app/Signals.h"
+#include "app/WindowHost.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "game/data/FieldRegistry.h"
@@ -96,11 +99,16 @@ int Main(int argc, const char* const* argv) {
         }
     }
 
+    QuitSignals::Install();
     Program program(options);
     std::string error;
     if (!program.Boot(error)) {
         std::cerr << "citybus: " << error << '\n';
-        return 2;
+        if (!program.alreadyRunning()) return 2;
+        if (!options.headless)
+            Window::ShowMessage("城市公交", "游戏已经在运行，使用同一个数据文件夹：\n" + program.dataDir() +
+                                                "\n\n请先关闭另一个游戏窗口。");
+        return 3;
     }
 
     int status = 0;
@@ -112,7 +120,10 @@ int Main(int argc, const char* const* argv) {
     } else {
         status = runWindow(program);
     }
-    if (program.exitRequested()) engine::Log::Line("the app ends at the native side's request");
+    if (const int signo = QuitSignals::Received())
+        engine::Log::Info("signal {} ({}) received: quitting as the player would", signo, strsignal(signo));
+    else if (program.exitRequested())
+        engine::Log::Line("the app ends at the native side's request");
     program.Quit();
     return status;
 }

@@ -44,6 +44,10 @@ std::string DefaultDataDir() {
 int ParseOptions(int argc, const char* const* argv, Options& options, std::ostream& out, std::ostream& err) {
     CLI::App cli{"citybus: a city-bus driving game"};
     cli.name("citybus");
+    cli.footer("Exit status: 0 when every console command was ok, 1 when one was not, 2 for a bad option or\n"
+               "a window that cannot open, 3 when the game is already running on the data folder (another\n"
+               "copy holds its lock; nothing is touched then). SIGTERM, SIGINT and SIGHUP quit as the\n"
+               "player would, with the progress saved.");
     std::string script, dataDir, seed, now, configUrl, ads = "complete", permissions = "granted";
     cli.add_flag("--headless", options.headless, "run without a window");
     cli.add_option("--script", script, "run console commands from FILE (- reads standard input)")

@@ -6,6 +6,7 @@
 #include <system_error>
 #include <thread>
 
+#include "app/Signals.h"
 #include "app/WindowHost.h"
 #include "content/Content.h"
 #include "engine/DateTime.h"
@@ -21,6 +22,8 @@
 #include "game/platform/Kivra_SDK.h"
 #include "game/platform/MyHelper.h"
 #include "game/platform/RemoteConfig.h"
+#include "game/platform/ToastRouter.h"
+#include "game/data/GameTempDate.h"
 
 namespace app {
 
@@ -39,8 +42,22 @@ bool Program::Boot(std::string& error) {
     std::error_code ec;
     fs::create_directories(dataDir_, ec);
     dataDirUsable_ = fs::is_directory(dataDir_, ec);
+    // Before anything in the folder is read or written: a second copy leaves it exactly as it is.
+    std::string lockProblem;
+    if (dataDirUsable_) {
+        const DataFolderLock::Result locked = lock_.Acquire(dataDir_, lockProblem);
+        if (locked == DataFolderLock::Result::HeldByAnother) {
+            alreadyRunning_ = true;
+            error = "the game is already running on the data folder " + dataDir_ + " (another copy holds " +
+                    lock_.path() + "); nothing was changed";
+            return false;
+        }
+    }
     if (dataDirUsable_) engine::Log::OpenFile((fs::path(dataDir_) / "citybus.log").string());
     engine::Log::Info("citybus starting; data folder {}", dataDir_);
+    if (!lockProblem.empty())
+        engine::Log::Info("the data folder's lock {} cannot be taken ({}); running without it", lock_.path(),
+                          lockProblem);
     if (!dataDirUsable_)
         engine::Log::Info("the data folder {} cannot be created ({}); nothing will be saved this run", dataDir_,
                           ec ? ec.message() : "not a folder");
@@ -74,6 +91,25 @@ void Program::openStore() {
     engine::Prefs::SetStore(store_.get());
     engine::KeyValueStore* store = store_.get();
     engine::Engine::SetFrameCommit([store] { store->Commit(); });
+    storeTroubleShown_ = 0;
+}
+
+// Tells the player once, as soon as a screen can show a toast, that progress is not being saved,
+// and again if it stops working after it worked again.
+void Program::tellStoreTrouble() {
+    using Trouble = engine::KeyValueStore::Trouble;
+    Trouble trouble = store_ ? store_->trouble() : Trouble::None;
+    if (!dataDirUsable_) trouble = Trouble::NotWritable;
+    if (trouble == Trouble::None) {
+        storeTroubleShown_ = 0;
+        return;
+    }
+    if (storeTroubleShown_ == static_cast<int>(trouble)) return;
+    if (!(GameTempDate.ToastViewM ? ToastRouter::HasMenuSink() : ToastRouter::HasLevelSink())) return;
+    storeTroubleShown_ = static_cast<int>(trouble);
+    engine::Log::Info("the player is told that progress cannot be saved ({})",
+                      trouble == Trouble::DiskFull ? "the disk is full" : "the data cannot be written");
+    GameTempDate.ShowToast(trouble == Trouble::DiskFull ? "存储空间不足，进度无法保存" : "无法写入存储，进度无法保存");
 }
 
 void Program::closeStore(bool commit) {
@@ -107,13 +143,15 @@ void Program::RunFrame(float dt) {
     if (options_.headless) {
         // Not a wait for the clock: the answer of a request already sent, so that it always
         // arrives on the next frame. Every request gives up after its own timeout.
-        while (engine::Http::InFlight() > 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        while (engine::Http::InFlight() > 0 && QuitSignals::Received() == 0)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     if (window_ && !window_->pumpEvents()) {
         windowClosed_ = true;
         return;
     }
     engine::Engine::Frame(dt);
+    tellStoreTrouble();
     if (window_) window_->draw();
 }
 
@@ -123,7 +161,9 @@ int Program::RunFrames(int n) {
     return run;
 }
 
-bool Program::exitRequested() const { return MyHelper::exitRequested() || windowClosed_; }
+bool Program::exitRequested() const {
+    return MyHelper::exitRequested() || windowClosed_ || QuitSignals::Received() != 0;
+}
 
 void Program::Restart(bool crash) {
     engine::Log::Line(crash ? "crash: the program is killed and starts again" : "restart: the program quits and starts again");
@@ -150,6 +190,7 @@ void Program::Quit() {
     window_.reset();
     engine::Log::Line("citybus ends");
     engine::Log::CloseFile();
+    lock_.Release();
 }
 
 bool Program::Screenshot(const std::string& png, std::string& error) {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "app/DataFolderLock.h"
 #include "app/Options.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "app/Settings.h"
@@ -25,9 +26,11 @@ public:
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
 
-    // Opens the data folder, the log, the settings and the store, loads the start scene and runs
-    // the first frame. False (with the reason) only when a window was asked for and cannot open.
+    // Takes the data folder's lock, opens the log, the settings and the store, loads the start scene
+    // and runs the first frame. False (with the reason) when a window was asked for and cannot open,
+    // or when another running copy holds the folder (alreadyRunning(); nothing is touched then).
     bool Boot(std::string& error);
+    bool alreadyRunning() const { return alreadyRunning_; }
 
     // One frame of `dt` seconds; the store commits at its end. A headless frame first lets any HTTP
     // request in flight finish, so the frame on which an answer arrives is the same on every run.
@@ -41,7 +44,7 @@ public:
     // Ends the game: flushes the store and tears every scene down.
     void Quit();
 
-    // The native side asked the app to end, or the window was closed.
+    // The native side asked the app to end, the window was closed, or a quit signal came.
     bool exitRequested() const;
 
     bool headless() const { return options_.headless; }
@@ -58,10 +61,14 @@ private:
     void startGame();
     void openStore();
     void closeStore(bool commit);
+    void tellStoreTrouble();
 
     Options options_;
     std::string dataDir_;
     bool dataDirUsable_ = false;
+    DataFolderLock lock_;  // held from Boot to Quit, across in-process restarts
+    bool alreadyRunning_ = false;
+    int storeTroubleShown_ = 0;  // the KeyValueStore::Trouble last told to the player
     Settings settings_;
     std::unique_ptr<engine::KeyValueStore> store_;
     std::unique_ptr<engine::PhysicsWorld> physics_;

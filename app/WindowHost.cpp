@@ -21,6 +21,9 @@ Window::~Window() { close(); }
 
 #ifdef CITYBUS_HAS_FRONTEND
 bool Window::Available() { return true; }
+void Window::ShowMessage(const std::string& title, const std::string& text) {
+    frontend::Window::ShowMessage(title, text);
+}
 bool Window::open(const WindowSettings& settings, std::string& error) {
     frontend::WindowOptions options;
     options.fontPath = settings.fontPath;
@@ -44,6 +47,7 @@ void Window::close() {
 }
 #else
 bool Window::Available() { return false; }
+void Window::ShowMessage(const std::string&, const std::string&) {}
 bool Window::open(const WindowSettings&, std::string& error) {
     error = "this build of citybus has no window; run it with --headless";
     return false;

@@ -16,6 +16,8 @@ public:
     Window();
     ~Window();
     static bool Available();  // this build has a front end
+    // A message box on its own, without the game's window; nothing happens when there is no display.
+    static void ShowMessage(const std::string& title, const std::string& text);
     bool open(const WindowSettings& settings, std::string& error);
     bool pumpEvents();  // false once the player closed the window
     void draw();

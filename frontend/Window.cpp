@@ -360,6 +360,10 @@ struct Window::Impl {
 };
 
 Window::Window() : impl_(std::make_unique<Impl>()) {}
+
+bool Window::ShowMessage(const std::string& title, const std::string& text) {
+    return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), text.c_str(), nullptr) == 0;
+}
 Window::~Window() { close(); }
 
 bool Window::open(const WindowOptions& options, std::string& error) {
