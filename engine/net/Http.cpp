@@ -18,8 +18,15 @@ namespace engine {
 
 namespace {
 
-constexpr long kTotalTimeoutMs = 10000;
-constexpr long kConnectTimeoutMs = 5000;
+// The whole fetch, connection and body, gives up after a few seconds: a server that hangs, answers
+// slowly or drops packets never holds the game (headless frames wait for an answer in flight).
+constexpr long kTotalTimeoutMs = 3000;
+constexpr long kConnectTimeoutMs = 2000;
+// Slower than this for this long is a stalled transfer, over before the total runs out.
+constexpr long kLowSpeedBytesPerSecond = 64;
+constexpr long kLowSpeedSeconds = 2;
+// How often a waiting worker looks at its abort flag.
+constexpr int kAbortCheckMs = 20;
 constexpr long kMaxRedirects = 5;
 
 struct Worker {
@@ -95,7 +102,46 @@ bool CurlInitialised() {
     return initialised;
 }
 
-HttpResponse Fetch(const std::string& url, const std::string& caFile) {
+// libcurl's progress call: a nonzero answer ends the transfer at once.
+int CheckAbort(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<const std::atomic<bool>*>(user)->load() ? 1 : 0;
+}
+
+// Runs the transfer in small waits, so that an abort (the game quitting) ends it within a few
+// milliseconds instead of when the server gives up.
+CURLcode Perform(CURL* curl, const std::atomic<bool>& abort) {
+    CURLM* multi = curl_multi_init();
+    if (multi == nullptr || curl_multi_add_handle(multi, curl) != CURLM_OK) {
+        if (multi) curl_multi_cleanup(multi);
+        return CURLE_OUT_OF_MEMORY;
+    }
+    CURLcode result = CURLE_OK;
+    for (;;) {
+        int running = 0;
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            result = CURLE_RECV_ERROR;
+            break;
+        }
+        if (running == 0) {
+            int left = 0;
+            result = CURLE_RECV_ERROR;
+            while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+                if (msg->msg == CURLMSG_DONE) result = msg->data.result;
+            }
+            break;
+        }
+        if (abort.load()) {
+            result = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+        curl_multi_poll(multi, nullptr, 0, kAbortCheckMs, nullptr);
+    }
+    curl_multi_remove_handle(multi, curl);
+    curl_multi_cleanup(multi);
+    return result;
+}
+
+HttpResponse Fetch(const std::string& url, const std::string& caFile, const std::atomic<bool>& abort) {
     HttpResponse out;
     CURL* curl = curl_easy_init();
     if (curl == nullptr) {
@@ -117,6 +163,11 @@ HttpResponse Fetch(const std::string& url, const std::string& caFile) {
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, kTotalTimeoutMs);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedBytesPerSecond);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, kLowSpeedSeconds);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &CheckAbort);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(&abort));
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);  // signals and worker threads do not mix
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -127,8 +178,10 @@ HttpResponse Fetch(const std::string& url, const std::string& caFile) {
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
 
-    const CURLcode code = curl_easy_perform(curl);
-    if (code == CURLE_OK) {
+    const CURLcode code = Perform(curl, abort);
+    if (code == CURLE_ABORTED_BY_CALLBACK && abort.load()) {
+        out.error = "abandoned: the game is quitting";
+    } else if (code == CURLE_OK) {
         out.ok = true;
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &out.status);
         out.body = std::move(sink.body);
@@ -231,7 +284,7 @@ std::shared_ptr<HttpRequest> Http::Get(const std::string& url) {
     const std::string caFile = r.caFile;
     try {
         // The worker keeps its own reference, so the caller may drop the request at any time.
-        std::thread thread([request, caFile] { request->Finish(Fetch(request->url(), caFile)); });
+        std::thread thread([request, caFile] { request->Finish(Fetch(request->url(), caFile, request->abort_)); });
         r.workers.push_back(Worker{request, std::move(thread)});
     } catch (const std::system_error& e) {
         HttpResponse failed;
@@ -256,6 +309,8 @@ void Http::Shutdown() {
             running.swap(r.workers);
         }
         if (running.empty()) return;
+        // A quit does not wait for a server: every transfer still running is abandoned.
+        for (Worker& w : running) w.request->abort_.store(true);
         for (Worker& w : running) {
             if (w.thread.joinable()) w.thread.join();
             w.request->LogOutcomeOnce();

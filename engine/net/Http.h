@@ -34,6 +34,7 @@ private:
     std::string url_;
     HttpResponse response_;
     std::atomic<bool> done_{false};
+    std::atomic<bool> abort_{false};  // set by Shutdown: the worker abandons the transfer
     mutable std::atomic<bool> logged_{false};
 };
 
@@ -42,11 +43,13 @@ struct Http {
     // Only http:// and https:// URLs are accepted (case-insensitive scheme); anything else (file://, ftp://,
     // gopher, no scheme...) completes at once with ok=false and an error. TLS peer and host verification
     // stay ON always. Redirects are followed only to http and https.
-    // Timeout ~10 s total, 5 s connect. Response body capped at 1 MiB (bigger = failure).
+    // Timeout 3 s in all (connection 2 s; a body slower than 64 bytes/s for 2 s fails sooner).
+    // Response body capped at 1 MiB (bigger = failure).
     static std::shared_ptr<HttpRequest> Get(const std::string& url);
     // Optional extra CA bundle file for tests (empty = system default). Applies to requests started later.
     static void SetCaFile(const std::string& path);
-    // Waits for every running request to finish (called at shutdown / restart). Never leaves a thread running.
+    // Abandons every running request and waits for its worker to stop, a few milliseconds (called at
+    // shutdown / restart). Never leaves a thread running.
     static void Shutdown();
     static int InFlight();
 

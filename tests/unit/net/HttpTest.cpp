@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -57,7 +62,7 @@ private:
     int port_ = 0;
 };
 
-// Polls like the game's frame loop does; gives up long after the client's own 10 s timeout.
+// Polls like the game's frame loop does; gives up long after the client's own timeout.
 bool WaitDone(const HttpRequest& request) {
     for (int i = 0; i < 3000; ++i) {
         if (request.isDone()) return true;
@@ -103,6 +108,17 @@ protected:
                 }
                 const std::string piece(std::min<size_t>(64 * 1024, total - offset), 'y');
                 return sink.write(piece.data(), piece.size());
+            });
+        });
+        // Headers at once, then one byte every half second: a body that would take minutes.
+        s.Get("/drip", [](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("text/plain", [](size_t offset, httplib::DataSink& sink) {
+                if (offset > 0) std::this_thread::sleep_for(500ms);
+                if (offset >= 200) {
+                    sink.done();
+                    return true;
+                }
+                return sink.write("{", 1);
             });
         });
         s.Get("/to-file", [](const httplib::Request&, httplib::Response& res) {
@@ -228,20 +244,58 @@ TEST_F(HttpTest, BodiesAreCappedAtOneMebibyte) {
     }
 }
 
-TEST_F(HttpTest, ShutdownWaitsForRunningRequests) {
+// A server that takes the connection and never answers, and one whose body trickles: each transfer
+// gives up after the client's few seconds in all, not the server's minutes.
+TEST_F(HttpTest, AHangingOrTricklingServerIsGivenUpOnWithinTheTotalTimeout) {
+    const int silent = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(silent, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(silent, 8), 0);  // connections complete in the backlog; nothing is ever read
+    ASSERT_EQ(::getsockname(silent, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+    const std::string hanging = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/Tavox/config.json";
+    struct Case {
+        const char* name;
+        std::string url;
+    } cases[] = {{"server that never answers", hanging}, {"body of one byte every half second", web.Url("/drip")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto started = std::chrono::steady_clock::now();
+        auto request = Http::Get(c.url);
+        ASSERT_TRUE(WaitDone(*request));
+        const auto took = std::chrono::steady_clock::now() - started;
+        EXPECT_FALSE(request->response().ok);
+        EXPECT_LT(took, 5s) << request->response().error;
+    }
+    ::close(silent);
+}
+
+// A quit never waits for a server: the request in flight is abandoned within moments.
+TEST_F(HttpTest, ShutdownAbandonsRunningRequestsAtOnce) {
     auto request = Http::Get(web.Url("/slow"));
     EXPECT_EQ(Http::InFlight(), 1);
     EXPECT_FALSE(request->isDone());
+    for (int i = 0; i < 2000 && hits.load() < 1; ++i) std::this_thread::sleep_for(1ms);  // the server is answering
+    const auto started = std::chrono::steady_clock::now();
     Http::Shutdown();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 500ms);
     EXPECT_EQ(Http::InFlight(), 0);
     ASSERT_TRUE(request->isDone());
-    EXPECT_TRUE(request->response().ok) << request->response().error;
-    EXPECT_EQ(request->response().body, "slow");
+    EXPECT_FALSE(request->response().ok);
+    EXPECT_NE(request->response().error.find("abandoned"), std::string::npos) << request->response().error;
+    // Requests made after a shutdown (a restart) are fetched as always.
+    auto after = Http::Get(web.Url("/hello"));
+    ASSERT_TRUE(WaitDone(*after));
+    EXPECT_TRUE(after->response().ok) << after->response().error;
 }
 
 TEST_F(HttpTest, DroppedRequestsFinishSafely) {
     for (int i = 0; i < 3; ++i) Http::Get(web.Url("/slow"));  // results thrown away at once
     EXPECT_EQ(Http::InFlight(), 3);
+    for (int i = 0; i < 2000 && hits.load() < 3; ++i) std::this_thread::sleep_for(1ms);
     Http::Shutdown();
     EXPECT_EQ(Http::InFlight(), 0);
     EXPECT_EQ(hits.load(), 3);
