@@ -105,9 +105,12 @@ int Main(int argc, const char* const* argv) {
     if (!program.Boot(error)) {
         std::cerr << "citybus: " << error << '\n';
         if (!program.alreadyRunning()) return 2;
-        if (!options.headless)
-            Window::ShowMessage("城市公交", "游戏已经在运行，使用同一个数据文件夹：\n" + program.dataDir() +
-                                                "\n\n请先关闭另一个游戏窗口。");
+        std::string why;
+        if (!options.headless &&
+            !Window::ShowMessage("城市公交", "游戏已经在运行，使用同一个数据文件夹：\n" + program.dataDir() +
+                                                 "\n\n请先关闭另一个游戏窗口。",
+                                 why))
+            std::cerr << "citybus: (no message box could be shown: " << why << ")\n";
         return 3;
     }
 

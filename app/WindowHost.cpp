@@ -21,8 +21,8 @@ Window::~Window() { close(); }
 
 #ifdef CITYBUS_HAS_FRONTEND
 bool Window::Available() { return true; }
-void Window::ShowMessage(const std::string& title, const std::string& text) {
-    frontend::Window::ShowMessage(title, text);
+bool Window::ShowMessage(const std::string& title, const std::string& text, std::string& error) {
+    return frontend::Window::ShowMessage(title, text, error);
 }
 bool Window::open(const WindowSettings& settings, std::string& error) {
     frontend::WindowOptions options;
@@ -47,7 +47,10 @@ void Window::close() {
 }
 #else
 bool Window::Available() { return false; }
-void Window::ShowMessage(const std::string&, const std::string&) {}
+bool Window::ShowMessage(const std::string&, const std::string&, std::string& error) {
+    error = "this build of citybus has no window";
+    return false;
+}
 bool Window::open(const WindowSettings&, std::string& error) {
     error = "this build of citybus has no window; run it with --headless";
     return false;

@@ -16,8 +16,9 @@ public:
     Window();
     ~Window();
     static bool Available();  // this build has a front end
-    // A message box on its own, without the game's window; nothing happens when there is no display.
-    static void ShowMessage(const std::string& title, const std::string& text);
+    // A message box on its own, without the game's window; false with the reason when none can be
+    // shown (no display, or a build without a window).
+    static bool ShowMessage(const std::string& title, const std::string& text, std::string& error);
     bool open(const WindowSettings& settings, std::string& error);
     bool pumpEvents();  // false once the player closed the window
     void draw();

@@ -32,8 +32,9 @@ public:
     // False, with the reason, when there is no display or no OpenGL 3.3; never crashes. A missing
     // sound device or font only leaves the game silent or without text, with a log line.
     bool open(const WindowOptions& options, std::string& error);
-    // A message box with an OK button, before or without a game window; false when none can be shown.
-    static bool ShowMessage(const std::string& title, const std::string& text);
+    // A message box with an OK button, before or without a game window; false (with SDL's reason)
+    // when none can be shown: SDL needs zenity, or an X server with core fonts.
+    static bool ShowMessage(const std::string& title, const std::string& text, std::string& error);
     // Handles the pending events; false once the player has closed the window.
     bool pumpEvents();
     // Draws the loaded scenes and presents the frame; also brings the audio up to date.

@@ -145,7 +145,22 @@ def case_two_copies(args):
             if bad:
                 raise Failed(f"round {n}: {', '.join(bad)}; files {names}; loser said {said!r}")
             held += 1
-    print(f"two copies: {rounds} rounds tried, {held} held (one ran, the other ended with 3 and touched nothing)")
+    # A window asked for on a folder in use: the same refusal (the message box, where one can be
+    # shown, comes on top), never a hang.
+    with tempfile.TemporaryDirectory(prefix="citybus-two-") as root:
+        data = os.path.join(root, "data")
+        first = Game(args.citybus, data, ["--offline"])
+        first.send("frames 1")
+        second = Game(args.citybus, data, ["--offline"], window=True)
+        status = second.proc.wait(20)
+        time.sleep(0.05)
+        said = "".join(second.stderr)
+        first.finish()
+        if status != 3 or "already running on the data folder" not in said:
+            raise Failed(f"window copy: exit {status}, said {said!r}")
+        held += 1
+    print(f"two copies: {rounds + 1} rounds tried (one with a window), {held} held "
+          "(one ran, the other ended with 3 and touched nothing)")
 
 
 def case_signals(args):
