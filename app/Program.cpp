@@ -17,13 +17,13 @@
 #include "engine/net/Http.h"
 #include "engine/store/KeyValueStore.h"
 #include "engine/store/Prefs.h"
+#include "game/data/GameTempDate.h"
 #include "game/menu/MenuSettings.h"
 #include "game/platform/Analytics.h"
 #include "game/platform/Kivra_SDK.h"
 #include "game/platform/MyHelper.h"
 #include "game/platform/RemoteConfig.h"
 #include "game/platform/ToastRouter.h"
-#include "game/data/GameTempDate.h"
 
 namespace app {
 

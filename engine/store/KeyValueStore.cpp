@@ -1,13 +1,13 @@
-// The saved-settings store: memory map in front of one SQLite file, with recovery from broken files.
+// The saved-settings store: memory map in front of one SQLite file; broken files moved aside, failing disks left alone.
 #include "engine/store/KeyValueStore.h"
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <atomic>
 #include <filesystem>
 #include <iterator>
 #include <limits>
