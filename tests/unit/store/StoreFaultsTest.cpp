@@ -134,6 +134,28 @@ TEST_F(StoreFaultsTest, AStoreThatCannotBeWrittenAtStartIsLeftAloneAndItsProgres
     }
 }
 
+// A folder the player cannot write (chmod), as opposed to the file layer's read-only file system.
+TEST_F(StoreFaultsTest, AReadOnlyFolderKeepsTheStoreAndItsProgressIsRead) {
+    if (geteuid() == 0) GTEST_SKIP() << "running as root, which writes into read-only folders; the read-only "
+                                        "file system case above and hazards.py full-disk cover it";
+    savedProgress();
+    const std::string bytes = readFile(file);
+    const auto before = namesIn(dir);
+    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+    {
+        std::string moved = "unset";
+        auto store = KeyValueStore::Open(file.string(), &moved);
+        EXPECT_EQ(moved, "");
+        EXPECT_FALSE(store->isPersistent());
+        EXPECT_EQ(store->trouble(), Trouble::NotWritable);
+        EXPECT_EQ(store->GetInt("money"), 1234);
+    }
+    fs::permissions(dir, fs::perms::owner_all);
+    EXPECT_TRUE(readFile(file) == bytes);
+    EXPECT_TRUE(namesIn(dir) == before);
+    EXPECT_EQ(KeyValueStore::Open(file.string())->GetInt("money"), 1234);
+}
+
 // The log of a game killed on a full disk holds writes that only a writing connection can replay:
 // nothing can be read this run, but the file and its log stay, and the next start has them all.
 TEST_F(StoreFaultsTest, ALogOfUnfinishedWritesOnAFullDiskIsKeptForLater) {
