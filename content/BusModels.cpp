@@ -203,7 +203,7 @@ void buildWheels(Shell& sh) {
     const float x = s.width / 2 - 0.15f;
     for (int w = 0; w < 4; ++w) {
         // The hub the vehicle package turns and spins; the tyre lies across it.
-        GameObject* hub = node(sh.body, fmt::format("wheel_{}", w), {(w % 2 == 0 ? -1.0f : 1.0f) * x, s.wheelRadius,
+        GameObject* hub = node(sh.body->parent(), fmt::format("wheel_{}", w), {(w % 2 == 0 ? -1.0f : 1.0f) * x, s.wheelRadius,
                                                                       w < 2 ? frontAxle(s) : rearAxle(s)});
         GameObject* tyre = piece(hub, "tyre", MeshShape::Cylinder, glm::vec3(0.0f),
                                  {2 * s.wheelRadius, w < 2 ? 0.3f : 0.42f, 2 * s.wheelRadius}, {engine::MakeMaterial("tyre", kTyre)})
@@ -496,7 +496,10 @@ GameObject* BuildBusModel(int bus, GameObject* parent) {
 
     GameObject* body = root->CreateChild("carBody");
     ctr->carBody = body;
-    Shell sh{s, ctr, body, engine::MakeMaterial(bodyName, own, plain), engine::MakeMaterial("", kTrim, plain), plain};
+    // The visible body hangs on "bodyLean", which the driving bus tilts in bends and under the
+    // brakes; the wheels and the collider stay on "carBody".
+    GameObject* lean = body->CreateChild("bodyLean");
+    Shell sh{s, ctr, lean, engine::MakeMaterial(bodyName, own, plain), engine::MakeMaterial("", kTrim, plain), plain};
     buildPanels(sh);
     buildWheels(sh);
     buildIdentity(sh);
@@ -647,6 +650,10 @@ bool DressBusForDriving(GameObject* bus, PlayerCtr* ctr) {
     auto* v = bus->AddComponent<vehicle::VehicleController>();
     v->setEnabled(false);
     vehicle::ApplyModel(*v, m);
+    if (GameObject* lean = shell->Find("bodyLean")) {
+        v->leanBody = lean;
+        v->leanPivot = {0.0f, m.wheelRadius + 0.15f, 0.0f};  // the roll centre, a little above the axles
+    }
     // The model stands on its origin: each spring hangs a wheel radius above the road.
     const char* names[4] = {"FL", "FR", "RL", "RR"};
     for (int w = 0; w < 4; ++w) {

@@ -44,6 +44,9 @@ VehicleController* BuildBus(engine::Scene& scene, const BusModel& m, GameObject*
 
     auto* v = root->AddComponent<VehicleController>();
     ApplyModel(*v, m);
+    // The shell leans about a roll centre a little above the axles.
+    v->leanBody = shell;
+    v->leanPivot = {0.0f, 0.6f - body->transform.localPosition.y, 0.0f};
     GameObject* wheels = root->CreateChild("Wheels");
     const float frontZ = m.rearAxle + m.wheelbase;
     struct Spot {

@@ -31,6 +31,19 @@ float moveTowards(float v, float target, float step) {
     if (v < target) return std::min(v + step, target);
     return std::max(v - step, target);
 }
+// The steering wheel turned towards `want` for `dt`: outwards from the centre at `out` per second,
+// back towards it at `back` (when the wish lies across the centre, back to it first, then out).
+float steerTowards(float now, float want, float out, float back, float dt) {
+    const bool across = want * now < 0.0f;
+    if (now != 0.0f && (across || std::abs(want) < std::abs(now))) {
+        const float stop = across ? 0.0f : want;
+        const float need = std::abs(now - stop) / back;
+        if (need > dt) return moveTowards(now, stop, back * dt);
+        now = stop;
+        dt -= need;
+    }
+    return moveTowards(now, want, out * dt);
+}
 float wrap180(float deg) {
     float d = std::fmod(deg + 180.0f, 360.0f);
     if (d < 0) d += 360.0f;
@@ -195,6 +208,7 @@ void VehicleController::ensureVehicle() {
                                         std::clamp(wheel.suspensionDistance, 0.02f, 1.0f), wheel.radius, tuning,
                                         wheel.steered);
         info.m_rollInfluence = rollInfluence;
+        info.m_frictionSlip = tyreGrip * (wheel.steered ? 1.0f : std::max(rearGripFactor, 0.0f));
     }
     v->resetSuspension();
     w->AddAction(*rb, v);
@@ -249,6 +263,7 @@ void VehicleController::FixedUpdate() {
     applyResistance(dt);
     applySteeringHelper(dt);
     burnFuel(dt);
+    updateLean(dt);
 }
 
 void VehicleController::SetDriveInput(float throttle, float brake, float steer, float handbrake) {
@@ -303,8 +318,10 @@ void VehicleController::gatherInputs(float dt) {
         }
         if (currentGear == -1) std::swap(throttleInput, brakeInput);
     }
-    const float rate = std::max(steeringSensitivity, 0.0f) * 0.2f;
-    steerInput = moveTowards(steerInput, std::clamp(in.steer, -1.0f, 1.0f), rate * dt);
+    const float atSpeed = std::clamp(speed / std::max(topSpeed, 1.0f), 0.0f, 1.0f);
+    const float lockSeconds = std::max(steerLockSeconds + (highSpeedSteerLockSeconds - steerLockSeconds) * atSpeed, 0.01f);
+    const float rate = std::max(steeringSensitivity, 0.0f) / 15.0f / lockSeconds;
+    steerInput = steerTowards(steerInput, std::clamp(in.steer, -1.0f, 1.0f), rate, rate * std::max(steerReturnFactor, 1.0f), dt);
 }
 
 float VehicleController::gearTopSpeed(int gear) const {
@@ -420,9 +437,16 @@ void VehicleController::applySteeringHelper(float dt) {
     for (const Wheel& w : wheels)
         if (w.steered) frontSteer = w.steerDegrees;
     const float angle = frontSteer - rt_.velocityAngle;
-    rb->angularVelocity.y += angle * std::clamp(localVel.z, -10.0f, 10.0f) / 1000.0f * steerHelperAngularVelStrength;
+    // The aids help the tyres, never beyond them: no yaw and no turn of the velocity past what the
+    // front tyres' grip can hold sideways at this speed, so a bus turned too hard pushes wide.
+    const float yawLimit = std::max(tyreGrip, 0.0f) * kGravity / std::max(std::abs(localVel.z), 0.5f);
+    const float yaw0 = rb->angularVelocity.y;
+    float yaw1 = yaw0 + angle * std::clamp(localVel.z, -10.0f, 10.0f) / 1000.0f * steerHelperAngularVelStrength;
+    if (std::abs(yaw1) > std::abs(yaw0) && std::abs(yaw1) > yawLimit) yaw1 = std::abs(yaw0) > yawLimit ? yaw0 : std::copysign(yawLimit, yaw1);
+    rb->angularVelocity.y = yaw1;
+    const bool withinGrip = std::abs(yaw0) < yawLimit;
     // Linear strength: the velocity turns along with the bus, so it slides less out of a bend.
-    if (rt_.hasLastYaw) {
+    if (rt_.hasLastYaw && withinGrip) {
         const float turned = wrap180(yaw - rt_.lastYaw);
         if (std::abs(turned) < 10.0f) {
             const glm::quat turn = glm::angleAxis(glm::radians(turned * steerHelperLinearVelStrength / 2.0f), glm::vec3(0, 1, 0));
@@ -678,6 +702,47 @@ void VehicleController::updateVisuals(float dt) {
     }
 }
 
+// The body on its springs: a damped swing towards the lean the felt acceleration asks for. The
+// acceleration is taken from the change of velocity, smoothed over about a tenth of a second,
+// which is what the springs pass on of the road's jolts.
+void VehicleController::updateLean(float dt) {
+    engine::Rigidbody* rb = body();
+    if (!rb || dt <= 0.0f) return;
+    const glm::vec3 vel = rb->velocity;
+    if (!rt_.hasLastVelocity) rt_.lastVelocity = vel;
+    rt_.hasLastVelocity = true;
+    const glm::vec3 local = glm::inverse(transform().rotation()) * ((vel - rt_.lastVelocity) / dt);
+    rt_.lastVelocity = vel;
+    // A jolt the springs cannot follow (a knock, the bay's stop holding the bus) counts as 1 g at
+    // most; a bus held still (kinematic) or off its wheels feels nothing and settles.
+    const bool feeling = isGrounded() && !rb->isKinematic;
+    const glm::vec2 felt = feeling ? glm::clamp(glm::vec2(local.x, local.z), -kGravity, kGravity) : glm::vec2(0.0f);
+    feltAcceleration += (felt - feltAcceleration) * std::min(1.0f, dt / 0.1f);
+    const float roll = std::clamp(rollPerG * feltAcceleration.x / kGravity, -maxLean, maxLean);
+    const float pitch = std::clamp(-pitchPerG * feltAcceleration.y / kGravity, -maxLean, maxLean);
+    const float w = 2.0f * 3.14159265f * std::max(leanFrequency, 0.1f);
+    const float c = 2.0f * std::max(leanDamping, 0.0f) * w;
+    rt_.rollRate += (w * w * (roll - bodyRoll) - c * rt_.rollRate) * dt;
+    rt_.pitchRate += (w * w * (pitch - bodyPitch) - c * rt_.pitchRate) * dt;
+    bodyRoll = std::clamp(bodyRoll + rt_.rollRate * dt, -maxLean, maxLean);
+    bodyPitch = std::clamp(bodyPitch + rt_.pitchRate * dt, -maxLean, maxLean);
+}
+
+void VehicleController::poseLean() {
+    GameObject* g = leanBody.get();
+    if (!g) return;
+    if (rt_.leanRestOf != g) {
+        rt_.leanRestPosition = g->transform.localPosition;
+        rt_.leanRestRotation = g->transform.localRotation();
+        rt_.leanRestOf = g;
+    }
+    // Leaning left is a turn about the forward axis; the nose going down one about the right axis.
+    const glm::quat tilt = glm::angleAxis(glm::radians(bodyRoll), glm::vec3(0, 0, 1)) *
+                           glm::angleAxis(glm::radians(bodyPitch), glm::vec3(1, 0, 0));
+    g->transform.localPosition = leanPivot + tilt * (rt_.leanRestPosition - leanPivot);
+    g->transform.setLocalRotation(tilt * rt_.leanRestRotation);
+}
+
 void VehicleController::updateSounds() {
     auto run = [](Handle<engine::AudioSource>& h, bool on) {
         engine::AudioSource* a = h.get();
@@ -702,6 +767,7 @@ void VehicleController::updateSounds() {
 void VehicleController::LateUpdate() {
     readWheels();
     updateVisuals(Time::deltaTime);
+    poseLean();
     updateSounds();
     if (onSpeed) onSpeed(speed);
 }

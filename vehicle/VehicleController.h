@@ -100,7 +100,12 @@ public:
     float suspensionStiffness = 60.0f;  // per unit of mass (Bullet's units)
     float suspensionDamping = 4.0f;
     float suspensionCompression = 3.0f;
-    float tyreGrip = 2.0f;              // Bullet's friction slip
+    // Bullet's friction slip: the sideways pull a tyre holds before it slides, as a share of the
+    // load on it. Dry asphalt under a bus: about 0.55 g round a skid pad.
+    float tyreGrip = 0.56f;
+    // The unsteered axle's twin tyres hold this much more, so the front lets go first: a bus
+    // pushes wide at the limit instead of spinning.
+    float rearGripFactor = 1.35f;
     float rollInfluence = 0.05f;
     std::vector<Wheel> wheels;
     float wheelbase() const;
@@ -147,12 +152,33 @@ public:
     bool canControl = true;  // false: no inputs are read (all released)
 
     // ---- handling ----
-    float steeringSensitivity = 15.0f;  // how fast the wheels follow the steering: 15 turns lock to lock in 2/3 s
+    // How fast the wheels follow the steering, 15 the standard: from the centre to full lock in
+    // `steerLockSeconds` at walking pace and `highSpeedSteerLockSeconds` at top speed (a bus's
+    // steering gear turns slowly, and a driver turns gently at speed); twice 15 takes half the time.
+    float steeringSensitivity = 15.0f;
+    float steerLockSeconds = 1.0f;
+    float highSpeedSteerLockSeconds = 2.0f;
+    float steerReturnFactor = 1.5f;     // back towards the centre this much faster (the wheels self-centre)
     bool steeringHelper = true;
     float steerHelperLinearVelStrength = 0.1f;   // 0..1: the velocity turns along with the bus as it yaws
     float steerHelperAngularVelStrength = 0.1f;  // 0..1: yaws the bus towards where its front wheels point
     void SetSuspensionDistance(float metres);    // all four wheels
     void ApplyHandling(const Handling& h);
+
+    // ---- body lean ----
+    // The visible body rocks on its springs: it leans out of a bend and dips its nose under the
+    // brakes, by the acceleration the bus feels. Only the visual node turns; the colliders and the
+    // physics stay as they are. `leanBody`'s parent must be aligned with the bus.
+    engine::Handle<engine::GameObject> leanBody;
+    glm::vec3 leanPivot{0.0f, 0.6f, 0.0f};  // the point it turns about, in its parent's space (the roll centre)
+    float rollPerG = 7.0f;                   // degrees of lean per g sideways
+    float pitchPerG = 4.0f;                  // degrees of nose dip per g of braking
+    float maxLean = 6.0f;                    // degrees, either way
+    float leanFrequency = 1.2f;              // Hz of the body's rocking on its springs
+    float leanDamping = 0.55f;               // share of critical damping
+    float bodyRoll = 0.0f;                   // degrees now, positive: leaning to the left (out of a right turn)
+    float bodyPitch = 0.0f;                  // degrees now, positive: nose down
+    glm::vec2 feltAcceleration{0.0f};        // m/s^2, x to the right and y ahead, smoothed
 
     // ---- fuel ----
     float fuelTankCapacity = 200.0f;  // litres
@@ -241,6 +267,8 @@ private:
     void updateGearbox(float dt);
     void readWheels();
     void updateVisuals(float dt);
+    void updateLean(float dt);
+    void poseLean();
     void updateSounds();
     void ensureParts();
     void dent(const glm::vec3& point, const glm::vec3& normal, float depth);
@@ -255,6 +283,12 @@ private:
         bool hasLastYaw = false;
         float velocityAngle = 0.0f;
         float reverseTimer = 0.0f;
+        glm::vec3 lastVelocity{0.0f};
+        bool hasLastVelocity = false;
+        float rollRate = 0.0f, pitchRate = 0.0f;
+        glm::vec3 leanRestPosition{0.0f};
+        glm::quat leanRestRotation{1.0f, 0.0f, 0.0f, 0.0f};
+        const engine::GameObject* leanRestOf = nullptr;
         std::vector<double> sparkBusyUntil;
         struct Dented {
             engine::Handle<engine::MeshRenderer> renderer;

@@ -103,14 +103,15 @@ TEST_F(BusTest, SteeringSensitivitySetsHowFastTheWheelsFollow) {
         float sensitivity;
         double secondsToFullLock;
     };
-    for (const Case& c : {Case{15.0f, 1.0 / 3.0}, Case{5.0f, 1.0}, Case{30.0f, 1.0 / 6.0}}) {
+    // At a standstill: 15, the standard, turns from the centre to full lock in a second.
+    for (const Case& c : {Case{15.0f, 1.0}, Case{5.0f, 3.0}, Case{30.0f, 0.5}}) {
         bus->steerInput = 0.0f;
         bus->steeringSensitivity = c.sensitivity;
         bus->SetDriveInput(0.0f, 0.0f, 1.0f);
-        const double t = until([&] { return bus->steerInput >= 1.0f; }, 3.0);
+        const double t = until([&] { return bus->steerInput >= 1.0f; }, 5.0);
         EXPECT_NEAR(t, c.secondsToFullLock, 1.5 / 60.0) << c.sensitivity;
         bus->SetDriveInput(0.0f, 0.0f, 0.0f);
-        seconds(1.0);
+        seconds(3.0);
     }
 }
 
