@@ -10,6 +10,7 @@
 #include "content/BusModels.h"
 #include "content/Content.h"
 #include "content/LevelParts.h"
+#include "content/TrafficCars.h"
 #include "engine/Scene.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
@@ -24,7 +25,6 @@
 #include "game/level/ServiceStopSign.h"
 #include "engine/ui/Widgets.h"
 #include "game/road/BusCheck.h"
-#include "game/road/CarNbCtr.h"
 #include "game/road/EtcDoorSet.h"
 #include "game/road/FPSDisplay.h"
 #include "game/road/MiniMapIconScale.h"
@@ -252,25 +252,9 @@ traffic::TrafficController* buildTraffic(GameObject* root, GameObject* templates
     auto* traffic = g->AddComponent<traffic::TrafficController>();
     traffic->carLayer = EtcDoorSet::kTrafficLayer;
 
-    // Two car shapes with number plates front and back.
-    const glm::vec4 paints[] = {{0.8f, 0.15f, 0.1f, 1.0f}, {0.9f, 0.9f, 0.88f, 1.0f}};
-    for (int k = 0; k < 2; ++k) {
-        GameObject* car = at(templates, fmt::format("carTemplates_{}", k), glm::vec3(0.0f));
-        car->layer = EtcDoorSet::kTrafficLayer;
-        auto* box = car->AddComponent<engine::BoxCollider>();
-        box->size = {1.8f, 1.5f, k == 0 ? 4.5f : 5.2f};
-        box->center = {0.0f, 0.75f, 0.0f};
-        shape(at(car, "Body", {0.0f, 0.8f, 0.0f}), engine::MeshShape::Box, {1.8f, 1.2f, box->size.z}, paints[k], "M_traffic_car");
-        at(car, "HeadLights", {0.0f, 0.7f, box->size.z / 2.0f})->AddComponent<engine::Light>()->intensity = 0.8f;
-        auto* plates = car->AddComponent<CarNbCtr>();
-        for (int p = 0; p < 2; ++p) {
-            GameObject* plate = at(car, fmt::format("noText_{}", p), {0.0f, 0.5f, (p == 0 ? 0.5f : -0.5f) * box->size.z});
-            auto* number = plate->AddComponent<engine::Text>();
-            number->fontSize = 12;
-            plates->noText.emplace_back(number);
-        }
-        traffic->carTemplates.emplace_back(car);
-    }
+    // The kinds of car, each with its lamps, wheels and number plates.
+    for (int k = 0; k < kTrafficCarKinds; ++k)
+        traffic->carTemplates.emplace_back(BuildTrafficCar(templates, k, EtcDoorSet::kTrafficLayer));
     return traffic;
 }
 
