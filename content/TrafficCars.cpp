@@ -103,7 +103,8 @@ GameObject* BuildTrafficCar(GameObject* parent, int kind, int layer) {
     if (!parent || kind < 0 || kind >= kTrafficCarKinds) return nullptr;
     const Sheet& s = sheet(kind);
     const Kit& k = kit();
-    const float L = s.length, W = s.width, bottom = s.wheelRadius * 0.6f;
+    // The body's sill sits a little under the hubs, so the lower half of each wheel shows.
+    const float L = s.length, W = s.width, bottom = s.wheelRadius * 0.9f;
     GameObject* car = node(parent, fmt::format("carTemplates_{}", kind), glm::vec3(0.0f));
     car->layer = layer;
     auto* box = car->AddComponent<engine::BoxCollider>();
@@ -166,8 +167,8 @@ GameObject* BuildTrafficCar(GameObject* parent, int kind, int layer) {
                             {side * (W * 0.45f + 0.005f), (s.bodyTop + s.roof) / 2, cabinMid + (i == 0 ? 0.1f : -0.5f) * cabinLen * 0.5f},
                             {0.04f, s.roof - s.bodyTop - 0.06f, 0.12f});
             if (twoTone) {
-                // A taxi: the upper band white over the colour, and the lit sign on the roof.
-                part(body, "upperBand", MeshShape::Box, {0, s.bodyTop - 0.12f, 0}, {W * 1.01f, 0.24f, L * 0.99f}, k.white);
+                // A taxi: a white band round it under the waist, and the lit sign on the roof.
+                part(body, "upperBand", MeshShape::Box, {0, s.bodyTop - 0.2f, 0}, {W * 1.01f, 0.16f, L * 1.005f}, k.white);
                 part(body, "roofSign", MeshShape::Box, {0, s.roof + 0.13f, cabinMid}, {0.8f, 0.24f, 0.3f}, k.sign);
                 for (int face = 0; face < 2; ++face) {
                     GameObject* label = node(body, fmt::format("roofSignText_{}", face), {0, s.roof + 0.13f, cabinMid + (face == 0 ? 0.16f : -0.16f)});
@@ -205,7 +206,8 @@ GameObject* BuildTrafficCar(GameObject* parent, int kind, int layer) {
     // Wheels: a tyre and a rim with a bar across it, so that the turning shows.
     for (int w = 0; w < 4; ++w) {
         const float side = w % 2 == 0 ? -1.0f : 1.0f;
-        GameObject* wheel = node(car, fmt::format("wheel_{}", w), {side * (W / 2 - s.wheelInset * 0.6f), s.wheelRadius, w < 2 ? s.frontAxle : s.rearAxle});
+        // Its outer face a touch outside the body's side.
+        GameObject* wheel = node(car, fmt::format("wheel_{}", w), {side * (W / 2 - s.wheelInset / 2 + 0.03f), s.wheelRadius, w < 2 ? s.frontAxle : s.rearAxle});
         GameObject* tyre = part(wheel, "tyre", MeshShape::Cylinder, glm::vec3(0.0f), {2 * s.wheelRadius, s.wheelInset, 2 * s.wheelRadius}, k.tyre)
                                ->gameObject();
         tyre->transform.localEulerAngles = {0, 0, 90};
