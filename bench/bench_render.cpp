@@ -1,5 +1,5 @@
 // Frames per second of the window on a level-like scene at 1280x720: a city block with the bus,
-// 25 traffic cars, the route line, the mini-map camera and a HUD of Chinese texts, at quality
+// 25 traffic cars of the game's kinds, the route line, the mini-map camera and a HUD of Chinese texts, at quality
 // 1 and quality 5 (engine quality levels 1 and 2, far clip 500 and 1000). Run it under Xvfb
 // (xvfb-run -a bench_render) or with SDL_VIDEODRIVER=offscreen.
 #include <benchmark/benchmark.h>
@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "content/TrafficCars.h"
 #include "engine/Engine.h"
 #include "engine/Scene.h"
 #include "engine/render/RenderData.h"
@@ -80,10 +81,6 @@ void buildCity(Scene& s, City& c, int carCount) {
     for (int i = 0; i < 10; ++i)
         part(s, bus, "Seat", MeshShape::Box, {i % 2 ? 0.6f : -0.6f, 1.2f, -4.0f + i * 0.8f}, {0.5f, 0.6f, 0.5f},
              MakeMaterial("seat", {0.2f, 0.3f, 0.7f, 1}));
-    for (int i = 0; i < carCount; ++i) {
-        auto body = MakeMaterial("car", {0.3f + (i % 5) * 0.15f, 0.2f + (i % 3) * 0.2f, 0.8f - (i % 4) * 0.15f, 1});
-        c.cars.push_back(vehicle(s, "TrafficCar", {(i % 2 ? 3.5f : -3.5f), 0, -200.0f + i * 16.0f}, body, glass, tyre, 4.2f));
-    }
     auto* line = s.CreateObject("RouteLine")->AddComponent<LineRenderer>();
     line->width = 2.0f;
     for (int i = 0; i < 120; ++i) line->positions.push_back({std::sin(i * 0.05f) * 2.0f, 0.1f, -300.0f + i * 5.0f});
@@ -91,6 +88,14 @@ void buildCity(Scene& s, City& c, int carCount) {
     GameObject* sun = s.CreateObject("Sun");
     sun->AddComponent<Light>();
     sun->transform.localEulerAngles = {50, 30, 0};
+    // The traffic: the game's kinds of car in turn, as its pool clones them (after the sun, which
+    // the renderer takes as the first light it meets; the cars' head lights are not it).
+    GameObject* traffic = s.CreateObject("Traffic");
+    for (int i = 0; i < carCount; ++i) {
+        GameObject* car = content::BuildTrafficCar(traffic, i % content::kTrafficCarKinds, 0);
+        car->transform.localPosition = {(i % 2 ? 3.5f : -3.5f), 0, -200.0f + i * 16.0f};
+        c.cars.push_back(car);
+    }
     GameObject* cam = s.CreateObject("Main Camera");
     cam->tag = "MainCamera";
     c.camera = cam->AddComponent<Camera>();
