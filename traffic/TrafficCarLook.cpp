@@ -4,13 +4,18 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/Random.h"
+#include "engine/Engine.h"
 #include "engine/Time.h"
 #include "traffic/TrafficController.h"
 
 namespace traffic {
 
 namespace {
+// The paints are dealt from a sequence of their own, so that the traffic's colours leave the
+// game's random draws as they are.
+unsigned paintTurn = 0;
+const bool paintTurnReset = engine::OnRestart([] { paintTurn = 0; });
+
 float headingOf(const glm::vec3& d) { return std::atan2(d.x, d.z); }
 float wrapPi(float a) {
     while (a > 3.14159265f) a -= 6.2831853f;
@@ -33,7 +38,8 @@ void TrafficCarLook::OnEnable() {
     lastSpeed_ = -1.0f;
     slowing_ = 0.0f;
     if (paints.empty()) return;
-    paintIndex = engine::Random::Range(0, static_cast<int>(paints.size()));
+    const unsigned mixed = (paintTurn++ * 2654435761u) >> 16;
+    paintIndex = static_cast<int>(mixed % static_cast<unsigned>(paints.size()));
     for (auto& h : paintParts)
         if (engine::MeshRenderer* r = h.get(); r && !r->materials.empty()) {
             // The car's own copy, so that one car's paint is not every car's.

@@ -25,7 +25,7 @@ public:
     float wheelRadius = 0.32f;
     std::vector<engine::Handle<engine::MeshRenderer>> brakeLamps, leftIndicators, rightIndicators;
     engine::MaterialPtr brakeOn, brakeOff, indicatorOn, indicatorOff;
-    // The painted panels and the colours a car of this kind may come in, one picked each time it
+    // The painted panels and the colours a car of this kind may come in, one dealt each time it
     // comes on the road.
     std::vector<engine::Handle<engine::MeshRenderer>> paintParts;
     std::vector<glm::vec4> paints;

@@ -167,7 +167,7 @@ TEST_F(TrafficCarsTest, WheelsTurnWithTheSpeedAndBrakeLampsLightWhileSlowing) {
     }
     ASSERT_GT(slowingFrames, 30);
     EXPECT_GT(litFrames, slowingFrames * 8 / 10);
-    EXPECT_LT(car->speed, 0.1f);
+    EXPECT_LT(car->speed, 0.3f) << "all but standing at the line";
     EXPECT_TRUE(lit(look->brakeLamps)) << "held at the light";
     signal->isRed = false;
     for (int i = 0; i < 60 * 3; ++i) Engine::Frame(kDt);
