@@ -155,6 +155,12 @@ void VehicleController::OnEnable() {
 void VehicleController::OnDisable() {
     dropVehicle();
     throttleInput = brakeInput = handbrakeInput = 0.0f;
+    // Back in the showroom (or wherever it stands still) the body sits upright again.
+    bodyRoll = bodyPitch = 0.0f;
+    rt_.rollRate = rt_.pitchRate = 0.0f;
+    feltAcceleration = glm::vec2(0.0f);
+    rt_.hasLastVelocity = false;
+    if (rt_.leanRestOf) poseLean();
 }
 
 void VehicleController::OnDestroy() { dropVehicle(); }

@@ -219,3 +219,17 @@ TEST_F(HandlingTest, TheBodyLeansOutOfABendAndDipsUnderTheBrakesWhileTheCollider
         EXPECT_NEAR(bus->bodyPitch, 0.0f, 0.3f);
     }
 }
+
+TEST_F(HandlingTest, ABusSwitchedOffMidBendSitsUprightAgain) {
+    launch(40.0f);
+    for (int i = 0; i < 120; ++i) {
+        bus->SetDriveInput(holding(40.0f), 0.0f, 1.0f);
+        frames(1);
+    }
+    ASSERT_GT(bus->bodyRoll, 2.0f);
+    bus->setEnabled(false);  // the level left mid-bend: the bus goes back to the showroom
+    EXPECT_EQ(bus->bodyRoll, 0.0f);
+    const glm::vec3 up = glm::inverse(busTransform().rotation()) * bus->leanBody->transform.up();
+    EXPECT_NEAR(up.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(up.z, 0.0f, 1e-4f);
+}
