@@ -21,6 +21,7 @@
 #include "engine/ui/Widgets.h"
 #include "game/data/FieldRegistry.h"
 #include "game/platform/Analytics.h"
+#include "game/platform/OutsideJson.h"
 #include "game/platform/ToastRouter.h"
 
 namespace app {
@@ -176,8 +177,8 @@ bool parseClockMove(const std::string& when, engine::DateTime& out, std::string&
             return false;
         }
         const engine::DateTime moved = now.addSeconds(delta);
-        if (moved.seconds() < 0 || moved.year() > 9999) {
-            error = "the clock would leave the years 1 to 9999";
+        if (!engine::Clock::InRange(moved)) {
+            error = "the clock would leave its range 0001-01-02 00:00:00 to 9999-12-31 23:59:59";
             return false;
         }
         out = moved;
@@ -186,6 +187,10 @@ bool parseClockMove(const std::string& when, engine::DateTime& out, std::string&
     auto t = engine::DateTime::Parse(when);
     if (!t) {
         error = "expected +Nd, -Nd, +Nh, +Nm, +Ns or a date-time YYYY-MM-DDTHH:MM:SS, not \"" + when + "\"";
+        return false;
+    }
+    if (!engine::Clock::InRange(*t)) {
+        error = "the clock would leave its range 0001-01-02 00:00:00 to 9999-12-31 23:59:59";
         return false;
     }
     out = *t;
@@ -503,8 +508,9 @@ ConsoleReply Console::dispatch(const std::string& verb, const std::string& rest)
         SplitFirstWord(rest, field, valueText);
         while (!valueText.empty() && (valueText.back() == '\r' || valueText.back() == '\n')) valueText.pop_back();
         if (field.empty() || valueText.empty()) return usage("set FIELD VALUE");
-        json value = json::parse(valueText, nullptr, false);
-        if (value.is_discarded()) value = valueText;  // not JSON: the rest of the line as text
+        std::string why;
+        json value = outside_json::Parse(valueText, why);
+        if (value.is_discarded()) value = valueText;  // not JSON (or nested too deep): the rest of the line as text
         if (!FieldRegistry::Set(field, value, error)) return ConsoleReply::Fail(fieldError(field, error));
         json now;
         if (!FieldRegistry::Get(field, now, error)) return ConsoleReply::Ok();

@@ -55,7 +55,7 @@ int ParseOptions(int argc, const char* const* argv, Options& options, std::ostre
     cli.add_option("--data-dir", dataDir, "the player's data folder (default: $XDG_DATA_HOME/citybus)")
         ->type_name("DIR");
     cli.add_option("--seed", seed, "seed of the random generator, for a reproducible run")->type_name("N");
-    cli.add_option("--now", now, "the local clock at start")->type_name("YYYY-MM-DDTHH:MM:SS");
+    cli.add_option("--now", now, "the local clock at start (0001-01-02T00:00:00 to 9999-12-31T23:59:59)")->type_name("YYYY-MM-DDTHH:MM:SS");
     cli.add_flag("--offline", options.offline, "report no network reachability");
     cli.add_option("--config-url", configUrl, "endpoint of the remote configuration (http or https)")
         ->type_name("URL");
@@ -95,6 +95,9 @@ int ParseOptions(int argc, const char* const* argv, Options& options, std::ostre
         auto t = engine::DateTime::Parse(now);
         if (!t || now.size() != 19 || now[10] != 'T')
             return bad("--now: \"" + now + "\" is not a date-time YYYY-MM-DDTHH:MM:SS");
+        // Dates are stored as text with a four-digit year; the first day is the stored "never".
+        if (!engine::Clock::InRange(*t))
+            return bad("--now: " + now + " is outside the clock's range 0001-01-02T00:00:00 to 9999-12-31T23:59:59");
         options.now = *t;
     }
     if (cli.count("--config-url")) {

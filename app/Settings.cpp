@@ -3,12 +3,11 @@
 
 #include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include "engine/Log.h"
 #include "game/menu/MenuSettings.h"
+#include "game/platform/OutsideJson.h"
 #include "game/platform/RemoteConfig.h"
 
 namespace app {
@@ -62,17 +61,24 @@ Settings LoadSettings(const std::string& dir) {
         return settings;
     }
 
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        engine::Log::Info("settings: {} cannot be read; using the defaults", file.string());
-        return settings;
+    // A file that is too large or nests too deep is as broken as one that is not JSON: the copy of
+    // "placements" below and every log line stay small.
+    std::string body, why;
+    switch (outside_json::ReadFile(file.string(), body)) {
+        case outside_json::FileRead::Whole: break;
+        case outside_json::FileRead::Unreadable:
+            engine::Log::Info("settings: {} cannot be read; using the defaults", file.string());
+            return settings;
+        case outside_json::FileRead::TooLarge:
+            engine::Log::Info("settings: {} is larger than {} bytes; using the defaults", file.string(),
+                              outside_json::kMaxBytes);
+            moveAside(file);
+            return settings;
     }
-    std::stringstream body;
-    body << in.rdbuf();
-    in.close();
-    const nlohmann::json json = nlohmann::json::parse(body.str(), nullptr, false);
+    const nlohmann::json json = outside_json::Parse(body, why);
     if (json.is_discarded() || !json.is_object()) {
-        engine::Log::Info("settings: {} is not a JSON object; using the defaults", file.string());
+        engine::Log::Info("settings: {} is not a JSON object{}; using the defaults", file.string(),
+                          why == "not JSON" || why.empty() ? "" : " (" + why + ")");
         moveAside(file);
         return settings;
     }
@@ -85,7 +91,7 @@ Settings LoadSettings(const std::string& dir) {
     for (auto it = json.begin(); it != json.end(); ++it)
         if (it.key() != "configUrl" && it.key() != "fontPath" && it.key() != "placements" &&
             it.key() != MenuSettings::kDeveloperCompanyKey)
-            engine::Log::Info("settings: unknown key \"{}\" ignored", it.key());
+            engine::Log::Info("settings: unknown key \"{}\" ignored", outside_json::ForLog(it.key()));
     return settings;
 }
 

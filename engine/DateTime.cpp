@@ -1,7 +1,11 @@
 // Civil date arithmetic (proleptic Gregorian calendar) and the settable local clock.
 #include "engine/DateTime.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <ctime>
 
 namespace engine {
@@ -63,11 +67,24 @@ std::optional<DateTime> DateTime::Parse(std::string_view t) {
     return FromCivil(y, mo, d, h, mi, s);
 }
 
+DateTime DateTime::addSeconds(int64_t s) const {
+    int64_t sum = 0;
+    if (__builtin_add_overflow(seconds_, s, &sum)) sum = s > 0 ? INT64_MAX : INT64_MIN;
+    return FromSeconds(sum);
+}
+
+DateTime DateTime::addDays(int64_t d) const {
+    int64_t s = 0;
+    if (__builtin_mul_overflow(d, int64_t{86400}, &s)) s = d > 0 ? INT64_MAX : INT64_MIN;
+    return addSeconds(s);
+}
+
 std::string DateTime::toString() const {
+    const DateTime t = FromSeconds(std::clamp<int64_t>(seconds_, 0, kMaxSeconds));
     int y, m, d;
-    civilFromDays(seconds_ / 86400, y, m, d);
+    civilFromDays(t.seconds_ / 86400, y, m, d);
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, m, d, hour(), minute(), second());
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, m, d, t.hour(), t.minute(), t.second());
     return buf;
 }
 
@@ -89,26 +106,30 @@ DateTime systemLocalNow() {
     localtime_r(&now, &tm);
     return DateTime::FromCivil(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
 }
+
+DateTime clampToClock(DateTime t) { return std::clamp(t, Clock::Earliest(), Clock::Latest()); }
 }  // namespace
 
 DateTime Clock::Now() {
     auto& c = clock();
     if (!c.set) {
-        c.base = systemLocalNow();
+        c.base = clampToClock(systemLocalNow());
         c.advanced = 0.0;
         c.set = true;
     }
-    return c.base.addSeconds(static_cast<int64_t>(c.advanced));
+    // The whole span of the clock fits a double exactly to the second; beyond it the clamp decides.
+    const double span = static_cast<double>(Latest().seconds());
+    return clampToClock(c.base.addSeconds(static_cast<int64_t>(std::clamp(c.advanced, -span, span))));
 }
 void Clock::Set(DateTime t) {
     auto& c = clock();
-    c.base = t;
+    c.base = clampToClock(t);
     c.advanced = 0.0;
     c.set = true;
 }
 void Clock::Advance(double seconds) {
     Now();
-    clock().advanced += seconds;
+    if (!std::isnan(seconds)) clock().advanced += seconds;  // a NaN frame time moves nothing
 }
 void Clock::ResetToSystem() { clock().set = false; }
 

@@ -9,18 +9,13 @@
 #include "engine/Log.h"
 #include "game/data/EventCtrl.h"
 #include "game/data/GameDataManager.h"
+#include "game/data/Saturating.h"
 
 GameTempDateRecord GameTempDate;
 
 namespace {
 
 [[maybe_unused]] const bool resetOnRestart = engine::OnRestart([] { GameTempDate.resetToInitialValues(); });
-
-// Coins and diamonds stop at the int limits rather than wrapping round to the other sign.
-int saturatingAdd(int a, int b) {
-    const int64_t sum = static_cast<int64_t>(a) + b;
-    return static_cast<int>(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
-}
 
 // A date key as stored; missing reads as the earliest date, which the callers take as "never".
 engine::DateTime readDate(const std::string& key) {
@@ -147,13 +142,13 @@ bool GameTempDateRecord::CheckTodyIsOneDay(const std::string& key) {
 }
 
 void GameTempDateRecord::addMoney(int amount) {
-    money = saturatingAdd(money, amount);
+    money = SaturatingAdd(money, amount);  // stops at the int limits
     EventCtrl::Instance().DispatchEvent(EventCtrlType::UpdateCoin);
     GameDataManager::SetInt("money", money);
 }
 
 void GameTempDateRecord::adddiamond(int amount) {
-    diamond = saturatingAdd(diamond, amount);
+    diamond = SaturatingAdd(diamond, amount);
     EventCtrl::Instance().DispatchEvent(EventCtrlType::UpdateCoin);
     GameDataManager::SetInt("diamond", diamond);
 }

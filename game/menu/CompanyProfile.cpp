@@ -5,6 +5,7 @@
 
 #include "game/data/GameDataManager.h"
 #include "game/data/GameTempDate.h"
+#include "game/data/Saturating.h"
 #include "game/menu/MainUICtr.h"
 #include "game/menu/MenuRules.h"
 #include "game/menu/MenuSettings.h"
@@ -26,8 +27,6 @@ void setHint(std::vector<engine::Handle<engine::Text>>& hints, size_t i, const s
 std::string inputText(const std::vector<engine::Handle<engine::InputField>>& inputs, size_t i) {
     return (i < inputs.size() && inputs[i]) ? inputs[i]->text : std::string();
 }
-
-int saturatingAdd(int a, int64_t b) { return static_cast<int>(std::clamp<int64_t>(a + b, INT_MIN, INT_MAX)); }
 
 }  // namespace
 
@@ -86,7 +85,7 @@ void MainUICtr::CreateCompany() {
 
     // The currency bar shows it at its next one-second refresh, the store at the next save point.
     if (company == MenuSettings::DeveloperCompanyName()) {
-        GameTempDate.money = saturatingAdd(GameTempDate.money, 8000000);
-        GameTempDate.diamond = saturatingAdd(GameTempDate.diamond, 1000000);
+        GameTempDate.money = SaturatingAdd(GameTempDate.money, 8000000);
+        GameTempDate.diamond = SaturatingAdd(GameTempDate.diamond, 1000000);
     }
 }

@@ -9,6 +9,8 @@
 
 #include <fmt/format.h>
 
+#include "game/data/Saturating.h"
+
 namespace menu {
 
 namespace {
@@ -131,10 +133,7 @@ bool GiftCodeStillValid(const engine::DateTime& today, const std::string& endTex
     return *year >= today.year() && *month >= today.month() && *day >= today.day();
 }
 
-int SaturatingMultiply(int a, int b) {
-    const int64_t product = static_cast<int64_t>(a) * b;
-    return static_cast<int>(std::clamp<int64_t>(product, INT_MIN, INT_MAX));
-}
+int SaturatingMultiply(int a, int b) { return SaturatingMul(a, b); }
 
 size_t Utf16Length(std::string_view utf8) {
     size_t units = 0;

@@ -2,12 +2,11 @@
 #include "game/menu/MenuSettings.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/store/Prefs.h"
+#include "game/platform/OutsideJson.h"
 
 namespace {
 
@@ -27,13 +26,17 @@ void MenuSettings::Reset() { state() = State{}; }
 
 void MenuSettings::LoadFile(const std::string& path) {
     state().loaded = true;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return;  // no settings file: the built-in values hold
-    std::stringstream text;
-    text << in.rdbuf();
-    const nlohmann::json settings = nlohmann::json::parse(text.str(), nullptr, false);
+    std::string text, why;
+    switch (outside_json::ReadFile(path, text)) {
+        case outside_json::FileRead::Whole: break;
+        case outside_json::FileRead::Unreadable: return;  // no settings file: the built-in values hold
+        case outside_json::FileRead::TooLarge:
+            engine::Log::Info("{}: larger than {} bytes, menu settings left at their defaults", path, outside_json::kMaxBytes);
+            return;
+    }
+    const nlohmann::json settings = outside_json::Parse(text, why);
     if (settings.is_discarded()) {
-        engine::Log::Info("{}: not JSON, menu settings left at their defaults", path);
+        engine::Log::Info("{}: {}, menu settings left at their defaults", path, why);
         return;
     }
     Apply(settings, path);

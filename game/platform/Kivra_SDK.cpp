@@ -7,6 +7,7 @@
 #include "engine/Log.h"
 #include "game/platform/AdCallback.h"
 #include "game/platform/MyHelper.h"
+#include "game/platform/OutsideJson.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ bool Kivra_SDK::ConfigurePlacements(const nlohmann::json& placements) {
         for (const Slot& s : slots)
             if (it.key() == s.name) slot = &s;
         if (!slot) {
-            engine::Log::Info("settings: unknown video placement \"{}\" ignored", it.key());
+            engine::Log::Info("settings: unknown video placement \"{}\" ignored", outside_json::ForLog(it.key()));
             allTaken = false;
             continue;
         }

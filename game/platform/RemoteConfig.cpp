@@ -7,6 +7,7 @@
 #include "engine/Engine.h"
 #include "engine/net/Http.h"
 #include "game/data/GameTempDate.h"
+#include "game/platform/OutsideJson.h"
 
 namespace {
 
@@ -19,10 +20,36 @@ State& state() {
 }
 [[maybe_unused]] const bool resetOnRestart = engine::OnRestart([] { state() = State{}; });
 
-// JSON text of a value as the file wrote it; strings unquoted.
-std::string shortForm(const nlohmann::json& v) {
-    if (v.is_string()) return v.get<std::string>();
-    return v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+// The accepted range of every integer of the file. The file is outside input: a value outside its
+// range is refused like a value that is not an integer. The ceilings keep every price, fee and
+// reward far below the int limit of the coin and diamond counts, while leaving the operator ten
+// to a hundred times the built-in values.
+struct Range {
+    const char* key;
+    int min;
+    int max;
+};
+constexpr Range kRanges[] = {
+    {"p1", 1, 10080},           // minutes between route randomisations: a minute to a week
+    {"p2", 1, 14},              // Beijing routes listed: at least one, at most the 14 of the list
+    {"p3", 0, 14},              // starred-only routes
+    {"p4", 0, 14},              // bus-only routes
+    {"p5", 0, 14},              // starred bus-only routes
+    {"car2", 1, 100000000},     // bus prices: never free; up to 10000 in diamonds, above in coins
+    {"car3", 1, 100000000},
+    {"car4", 1, 100000000},
+    {"car5", 1, 100000000},
+    {"jiayou", 0, 1000000},     // service-stop prices in coins
+    {"weixiu", 0, 1000000},
+    {"xiuxi", 0, 1000000},
+    {"cdk_money", 0, 1000000},  // gift-code coins in hundreds: at most 100,000,000 coins paid
+    {"cdk_diamond", 0, 100000}, // gift-code diamonds in hundreds: at most 10,000,000 paid
+};
+
+const Range* rangeOf(const char* key) {
+    for (const Range& r : kRanges)
+        if (std::string_view(r.key) == key) return &r;
+    return nullptr;
 }
 
 }  // namespace
@@ -76,9 +103,10 @@ bool RemoteConfigText(const nlohmann::json& value, std::string& text) {
 
 bool ApplyRemoteConfig(const std::string& body, bool setWaitPeople, std::string& stoppedAt) {
     stoppedAt.clear();
-    const nlohmann::json file = nlohmann::json::parse(body, nullptr, false);
+    std::string why;
+    const nlohmann::json file = outside_json::Parse(body, why);
     if (file.is_discarded()) {
-        stoppedAt = "the body is not JSON";
+        stoppedAt = "the body is " + why;
         return false;
     }
 
@@ -90,7 +118,7 @@ bool ApplyRemoteConfig(const std::string& body, bool setWaitPeople, std::string&
             return false;
         }
         if (!RemoteConfigText(file[key], text)) {
-            stoppedAt = std::string(key) + ": not a text or number (" + shortForm(file[key]) + ")";
+            stoppedAt = std::string(key) + ": not a text or number (" + outside_json::ForLog(file[key]) + ")";
             return false;
         }
         return true;
@@ -100,7 +128,12 @@ bool ApplyRemoteConfig(const std::string& body, bool setWaitPeople, std::string&
         if (!readText(key, text)) return false;
         int value = 0;
         if (!ParseDecimalInt(text, value)) {
-            stoppedAt = std::string(key) + ": not an integer (" + text + ")";
+            stoppedAt = std::string(key) + ": not an integer (" + outside_json::ForLog(text) + ")";
+            return false;
+        }
+        if (const Range* r = rangeOf(key); r && (value < r->min || value > r->max)) {
+            stoppedAt = std::string(key) + ": out of range (" + std::to_string(value) + ", not " +
+                        std::to_string(r->min) + " to " + std::to_string(r->max) + ")";
             return false;
         }
         into = value;
@@ -140,7 +173,8 @@ bool ApplyRemoteConfig(const std::string& body, bool setWaitPeople, std::string&
 }
 
 bool RemoteConfigVersion(const std::string& body, std::string& version) {
-    const nlohmann::json file = nlohmann::json::parse(body, nullptr, false);
+    std::string why;
+    const nlohmann::json file = outside_json::Parse(body, why);
     if (file.is_discarded() || !file.is_object() || !file.contains("GM_version")) return false;
     return RemoteConfigText(file["GM_version"], version);
 }

@@ -25,9 +25,11 @@ struct RemoteConfig {
 // Reads the configuration body into GameTempDate in the file's order: p1..p5, car2..car5, jiayou,
 // weixiu, xiuxi, (wait_people := 8 when setWaitPeople), cdk_money, cdk_diamond, cdk_checknum, then
 // cdk_endTime := "2099_13_32". Each value is stored as soon as it is read, so a body that is not a
-// JSON object, a missing key or a value that is not a decimal integer ends the reading there with
-// the earlier values kept. True when the whole file was read; otherwise stoppedAt says where and why.
-// NetworkOk is left to the caller.
+// JSON object (or nests deeper than outside_json::kMaxDepth), a missing key, a value that is not a
+// decimal integer or one outside its key's range (see kRanges in RemoteConfig.cpp: nothing
+// negative, route counts 1 to 14, prices and rewards below their ceilings) ends the reading there
+// with the earlier values kept. True when the whole file was read; otherwise stoppedAt says where
+// and why. NetworkOk is left to the caller.
 bool ApplyRemoteConfig(const std::string& body, bool setWaitPeople, std::string& stoppedAt);
 
 // The file's GM_version text (a JSON string or number); false when it is not there.

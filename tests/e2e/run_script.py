@@ -14,6 +14,8 @@ comment lines:
                                         /Tavox/config.json on a loopback HTTP server; without it
                                         the server answers 404. `# config: none` removes it again
     # endpoint: none                   no run gets --config-url (the game's own default applies)
+    # config-eval: EXPR                 serve the text of a Python expression instead, for bodies
+                                        too large to write out ('{"p1":' + '[' * 50000 + ...)
     # run: MORE OPTIONS                 start another process run on the same data folder
                                         (the lines before the first `# run:` are run 1)
     # expect-exit: N                    exit status of this run (default 0)
@@ -110,6 +112,11 @@ def parse_script(path):
                 host = value.strip()
             elif key == "endpoint":
                 endpoint = value.strip() != "none"
+            elif key == "config-eval":
+                try:
+                    run.config = str(eval(value.strip(), {"__builtins__": {}}, {}))
+                except Exception as e:  # a broken expression is the script's fault, said with its line
+                    raise ScriptError(f"line {no}: config-eval: {e}")
             elif key == "config":
                 body = line.split(":", 1)[1]
                 body = body[1:] if body.startswith(" ") else body

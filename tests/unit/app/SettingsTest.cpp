@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "app/Settings.h"
@@ -74,6 +75,52 @@ TEST_F(SettingsTest, BrokenFilesAreMovedAsideAndTheDefaultsUsed) {
         EXPECT_FALSE(fs::exists(dir_ / "settings.json"));
         EXPECT_EQ(brokenCopies(), before + 1);  // never overwrites an earlier broken copy
     }
+}
+
+// Copying or logging a value recurses once per level; a hostile settings.json nested a million deep
+// or many megabytes long is moved aside like any broken file before anything walks it.
+TEST_F(SettingsTest, FilesNestedTooDeepOrTooLargeAreMovedAsideUnread) {
+    auto deep = [](size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    struct Case {
+        std::string name;
+        std::string body;
+        const char* logged;
+    };
+    const std::vector<Case> cases = {
+        {"placements a million deep (2 MB)", "{\"placements\":" + deep(1000000) + "}", "is larger than 1048576 bytes"},
+        {"placements 500,000 deep (1 MB)", "{\"placements\":" + deep(500000) + "}",
+         "is not a JSON object (nested deeper than 16 levels)"},
+        {"an unknown key 50,000 deep", "{\"configUrl\":\"https://x.example\",\"junk\":" + deep(50000) + "}",
+         "is not a JSON object (nested deeper than 16 levels)"},
+        {"two megabytes of blanks around a good file",
+         std::string(2 * 1024 * 1024, ' ') + "{\"configUrl\":\"https://x.example\"}", "is larger than 1048576 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write(c.body);
+        const int before = brokenCopies();
+        engine::Log::TakeRecent();
+        const app::Settings s = app::LoadSettings(dir_.string());
+        EXPECT_EQ(s.configUrl, RemoteConfig::kDefaultEndpoint);
+        EXPECT_TRUE(s.placements.is_null());
+        EXPECT_FALSE(fs::exists(dir_ / "settings.json"));
+        EXPECT_EQ(brokenCopies(), before + 1);
+        const auto lines = engine::Log::TakeRecent();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_NE(lines.front().find(c.logged), std::string::npos) << lines.front();
+        for (const auto& line : lines) EXPECT_LT(line.size(), 400u) << "a log line carries the file";
+    }
+}
+
+TEST_F(SettingsTest, FilesJustInsideTheLimitsAreRead) {
+    std::string nested = "\"1234123412341234\"";
+    for (int i = 0; i < 14; ++i) nested = "[" + nested + "]";  // 16 levels with the file and placements
+    const std::string body = "{\"configUrl\":\"https://cfg.example.org\",\"placements\":{\"JSId\":" + nested + "}}";
+    write(body + std::string(1024 * 1024 - body.size(), ' '));
+    const app::Settings s = app::LoadSettings(dir_.string());
+    EXPECT_EQ(s.configUrl, "https://cfg.example.org");
+    EXPECT_TRUE(s.placements.is_object());
+    EXPECT_EQ(brokenCopies(), 0);
 }
 
 }  // namespace

@@ -129,14 +129,18 @@ TEST_F(MenuTest, TheDeveloperCompanyGrantsItsCurrencyOnceAtCreation) {
 
 TEST(MenuSettingsFile, ReadsTheDeveloperNameAndKeepsTheDefaultOtherwise) {
     const std::string path = ::testing::TempDir() + "menu_settings.json";
+    const std::string named = R"({"developerCompanyName":"开发公司"})";
     struct Case {
-        const char* body;
+        std::string body;
         const char* name;
     } cases[] = {
         {R"({"developerCompanyName":"开发公司","configUrl":"https://x"})", "开发公司"},
         {R"({"configUrl":"https://x"})", "lumfard"},
         {"not json", "lumfard"},
         {"[1,2]", "lumfard"},
+        {R"({"developerCompanyName":"开发公司","x":)" + std::string(300000, '[') + std::string(300000, ']') + "}",
+         "lumfard"},
+        {named + std::string(2 * 1024 * 1024, ' '), "lumfard"},
     };
     for (const auto& c : cases) {
         {
@@ -145,7 +149,7 @@ TEST(MenuSettingsFile, ReadsTheDeveloperNameAndKeepsTheDefaultOtherwise) {
         }
         MenuSettings::Reset();
         MenuSettings::LoadFile(path);
-        EXPECT_EQ(MenuSettings::DeveloperCompanyName(), c.name) << c.body;
+        EXPECT_EQ(MenuSettings::DeveloperCompanyName(), c.name) << c.body.substr(0, 80);
     }
     MenuSettings::Reset();
     MenuSettings::LoadFile(path + ".missing");

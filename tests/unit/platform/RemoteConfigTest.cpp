@@ -2,6 +2,9 @@
 // a bad file stops with the earlier values kept.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -110,12 +113,12 @@ TEST_F(RemoteConfigTest, ValueFormsForAnIntegerKey) {
     const Case cases[] = {
         {"plain number", 10, true, 10},
         {"digits as text", "10", true, 10},
-        {"negative number", -3, true, -3},
-        {"negative text", "-3", true, -3},
         {"plus sign", "+7", true, 7},
         {"leading zeros", "007", true, 7},
-        {"int32 max", 2147483647, true, 2147483647},
-        {"int32 min as text", "-2147483648", true, -2147483647 - 1},
+        {"negative number", -3, false, 14},
+        {"negative text", "-3", false, 14},
+        {"int32 max", 2147483647, false, 14},
+        {"int32 min as text", "-2147483648", false, 14},
         {"just past int32", 2147483648LL, false, 14},
         {"past int32 below", -2147483649LL, false, 14},
         {"beyond uint64", ordered_json::parse("100000000000000000000"), false, 14},
@@ -148,6 +151,75 @@ TEST_F(RemoteConfigTest, ValueFormsForAnIntegerKey) {
     }
 }
 
+TEST_F(RemoteConfigTest, DecimalIntegersAreReadToTheIntLimits) {
+    struct Case {
+        const char* text;
+        bool ok;
+        int value;
+    };
+    const Case cases[] = {
+        {"0", true, 0},          {"-3", true, -3},         {"+7", true, 7},
+        {"007", true, 7},        {"2147483647", true, INT_MAX}, {"-2147483648", true, INT_MIN},
+        {"2147483648", false, 0}, {"-2147483649", false, 0}, {"99999999999999999999", false, 0},
+        {"", false, 0},          {"-", false, 0},          {"1.5", false, 0},
+        {" 5", false, 0},        {"5 ", false, 0},         {"0x10", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        int value = 0;
+        EXPECT_EQ(ParseDecimalInt(c.text, value), c.ok);
+        if (c.ok) EXPECT_EQ(value, c.value);
+    }
+}
+
+// Every integer of the file has a range: nothing negative, route counts within the 14 Beijing
+// routes, prices and rewards below their ceilings. A value outside is refused like a value that is
+// not an integer: the reading stops at that key, with the keys before it applied.
+TEST_F(RemoteConfigTest, ValuesOutsideTheirRangeStopTheReadingAtThatKey) {
+    struct Limits {
+        const char* key;
+        int min;
+        int max;
+    };
+    const Limits limits[] = {
+        {"p1", 1, 10080},          {"p2", 1, 14},           {"p3", 0, 14},           {"p4", 0, 14},
+        {"p5", 0, 14},             {"car2", 1, 100000000},  {"car3", 1, 100000000},  {"car4", 1, 100000000},
+        {"car5", 1, 100000000},    {"jiayou", 0, 1000000},  {"weixiu", 0, 1000000},  {"xiuxi", 0, 1000000},
+        {"cdk_money", 0, 1000000}, {"cdk_diamond", 0, 100000},
+    };
+    ASSERT_EQ(std::size(limits), keys().size());
+    for (size_t k = 0; k < keys().size(); ++k) {
+        const Limits& l = limits[k];
+        ASSERT_STREQ(l.key, keys()[k].name);
+        struct Value {
+            int64_t v;
+            bool accepted;
+        };
+        const Value values[] = {{l.min, true},        {l.max, true},           {int64_t{l.min} - 1, false},
+                                {int64_t{l.max} + 1, false}, {INT_MIN, false}, {INT_MAX, false},
+                                {-70000, false}};
+        for (const Value& v : values) {
+            SCOPED_TRACE(std::string(l.key) + " = " + std::to_string(v.v));
+            GameTempDate.resetToInitialValues();
+            ordered_json file = fullFile(false);
+            file[l.key] = v.v;
+            std::string stoppedAt;
+            EXPECT_EQ(ApplyRemoteConfig(file.dump(), true, stoppedAt), v.accepted) << stoppedAt;
+            for (size_t i = 0; i < keys().size(); ++i) {
+                const int expected = i < k ? keys()[i].fileValue
+                                     : i == k ? (v.accepted ? static_cast<int>(v.v) : keys()[i].builtIn)
+                                     : (v.accepted ? keys()[i].fileValue : keys()[i].builtIn);
+                EXPECT_EQ(*keys()[i].field(), expected) << keys()[i].name;
+            }
+            if (!v.accepted) {
+                EXPECT_EQ(stoppedAt, std::string(l.key) + ": out of range (" + std::to_string(v.v) + ", not " +
+                                         std::to_string(l.min) + " to " + std::to_string(l.max) + ")");
+                EXPECT_EQ(GameTempDate.cdk_checknum, "");
+            }
+        }
+    }
+}
+
 TEST_F(RemoteConfigTest, BodiesThatAreNotAnObjectChangeNothing) {
     struct Case {
         const char* body;
@@ -171,6 +243,50 @@ TEST_F(RemoteConfigTest, BodiesThatAreNotAnObjectChangeNothing) {
         EXPECT_EQ(stoppedAt, c.stoppedAt);
         EXPECT_EQ(GameTempDate.mlevelupdateTime, 10);
         EXPECT_EQ(GameTempDate.wait_people, 120);
+    }
+}
+
+// A file nested deeper than a few levels is refused before anything walks it: logging or copying a
+// list 50,000 deep would recurse once per level.
+TEST_F(RemoteConfigTest, BodiesNestedTooDeepAreRefusedWhole) {
+    auto nested = [](int depth, const std::string& open, const std::string& close, const std::string& inner) {
+        std::string s;
+        for (int i = 0; i < depth; ++i) s += open;
+        s += inner;
+        for (int i = 0; i < depth; ++i) s += close;
+        return s;
+    };
+    auto withExtra = [](const std::string& extra) {
+        std::string body = fullFile(false).dump();
+        body.pop_back();
+        return body + ",\"extra\":" + extra + "}";
+    };
+    struct Case {
+        std::string name;
+        std::string body;
+        bool accepted;
+        std::string stoppedAt;
+    };
+    const std::vector<Case> cases = {
+        {"16 levels in all", withExtra(nested(15, "[", "]", "1")), true, ""},
+        {"17 levels in all", withExtra(nested(16, "[", "]", "1")), false, "the body is nested deeper than 16 levels"},
+        {"objects count as levels", withExtra(nested(16, "{\"a\":", "}", "1")), false,
+         "the body is nested deeper than 16 levels"},
+        {"50,000 lists in p1", "{\"p1\":" + nested(50000, "[", "]", "") + "}", false,
+         "the body is nested deeper than 16 levels"},
+        {"a million open brackets", std::string(1000000, '['), false, "the body is nested deeper than 16 levels"},
+        {"brackets inside a text do not nest", withExtra("\"" + std::string(1000, '[') + "\\\"[\""), true, ""},
+        {"shallow but not JSON", "{\"p1\":[1,2}", false, "the body is not JSON"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameTempDate.resetToInitialValues();
+        std::string stoppedAt;
+        EXPECT_EQ(ApplyRemoteConfig(c.body, true, stoppedAt), c.accepted);
+        EXPECT_EQ(stoppedAt, c.stoppedAt);
+        EXPECT_EQ(GameTempDate.mlevelupdateTime, c.accepted ? 5 : 10);
+        std::string version;
+        EXPECT_EQ(RemoteConfigVersion(c.body, version), c.accepted);
     }
 }
 
