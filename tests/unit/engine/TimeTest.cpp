@@ -1,6 +1,10 @@
 // Routines, tweens, game time and the local clock.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+
+
 #include "EngineTestSupport.h"
 #include "engine/DateTime.h"
 #include "engine/Object.h"
@@ -149,4 +153,52 @@ TEST(ClockTest, SetClockAdvancesWithFrames) {
     EXPECT_EQ(Clock::Now().toString(), "2026-05-02 00:00:00");
     Engine::Shutdown();
     Clock::ResetToSystem();
+}
+
+// Stored dates are texts with a four-digit year: the clock stops at the end of the year 9999 (and
+// keeps clear of the first day, whose dates read as "never"), and every text written parses back.
+TEST(ClockTest, TheClockStaysWithinTheDatesThatReadBack) {
+    struct Case {
+        const char* name;
+        DateTime set;
+        double advance;
+        const char* now;
+    };
+    const Case cases[] = {
+        {"the last seconds of the year 9999", DateTime::FromCivil(9999, 12, 31, 23, 59, 58), 1.0, "9999-12-31 23:59:59"},
+        {"a few seconds past its end", DateTime::FromCivil(9999, 12, 31, 23, 59, 58), 5.0, "9999-12-31 23:59:59"},
+        {"a hundred years past its end", DateTime::FromCivil(9999, 12, 31, 23, 59, 58), 3.2e9, "9999-12-31 23:59:59"},
+        {"an endless frame", DateTime::FromCivil(2024, 6, 1), 1e300, "9999-12-31 23:59:59"},
+        {"a frame time that is not a number", DateTime::FromCivil(2024, 6, 1), std::nan(""), "2024-06-01 00:00:00"},
+        {"set beyond the end", DateTime::FromSeconds(INT64_MAX), 0.0, "9999-12-31 23:59:59"},
+        {"set on the first day", DateTime::FromCivil(1, 1, 1, 12, 0, 0), 0.0, "0001-01-02 00:00:00"},
+        {"moved back before the first day", DateTime::FromCivil(1, 1, 2, 0, 0, 5), -3600.0, "0001-01-02 00:00:00"},
+        {"set before the year 1", DateTime::FromSeconds(INT64_MIN), 0.0, "0001-01-02 00:00:00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Clock::Set(c.set);
+        Clock::Advance(c.advance);
+        const DateTime now = Clock::Now();
+        EXPECT_EQ(now.toString(), c.now);
+        EXPECT_TRUE(Clock::InRange(now));
+        const auto back = DateTime::Parse(now.toString());
+        ASSERT_TRUE(back.has_value());
+        EXPECT_EQ(*back, now);
+    }
+    Clock::ResetToSystem();
+}
+
+TEST(DateTimeTest, ArithmeticSaturatesAndTextsStayReadable) {
+    EXPECT_EQ(DateTime::MaxValue().toString(), "9999-12-31 23:59:59");
+    EXPECT_EQ(DateTime::MaxValue().addSeconds(1).toString(), "9999-12-31 23:59:59");
+    EXPECT_EQ(DateTime::MinValue().addSeconds(-1).toString(), "0001-01-01 00:00:00");
+    EXPECT_EQ(DateTime::MaxValue().addSeconds(INT64_MAX).seconds(), INT64_MAX);
+    EXPECT_EQ(DateTime::MinValue().addSeconds(INT64_MIN).seconds(), INT64_MIN);
+    EXPECT_EQ(DateTime::MaxValue().addDays(INT64_MAX / 2).seconds(), INT64_MAX);
+    EXPECT_EQ(DateTime::MinValue().addDays(INT64_MIN / 2).seconds(), INT64_MIN);
+    for (int64_t s : {INT64_MIN, int64_t{-1}, int64_t{0}, int64_t{315537897599}, int64_t{315537897600}, INT64_MAX}) {
+        SCOPED_TRACE(s);
+        EXPECT_TRUE(DateTime::Parse(DateTime::FromSeconds(s).toString()).has_value());
+    }
 }

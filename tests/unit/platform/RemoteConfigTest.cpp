@@ -168,7 +168,9 @@ TEST_F(RemoteConfigTest, DecimalIntegersAreReadToTheIntLimits) {
         SCOPED_TRACE(c.text);
         int value = 0;
         EXPECT_EQ(ParseDecimalInt(c.text, value), c.ok);
-        if (c.ok) EXPECT_EQ(value, c.value);
+        if (c.ok) {
+            EXPECT_EQ(value, c.value);
+        }
     }
 }
 
