@@ -61,42 +61,10 @@ std::string utf8DropLast(std::string_view s) {
     return std::string(s.substr(0, i));
 }
 
-std::string utf8Sanitize(std::string_view s) {
-    static const char kReplacement[] = "\xEF\xBF\xBD";
-    std::string out;
-    out.reserve(s.size());
-    size_t i = 0;
-    while (i < s.size()) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-        bool ok = len > 0 && i + len <= s.size();
-        uint32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
-        for (size_t k = 1; ok && k < len; ++k) {
-            const auto cc = static_cast<unsigned char>(s[i + k]);
-            if ((cc & 0xC0) != 0x80) ok = false;
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        // Overlong forms, surrogates and values past U+10FFFF are as broken as a cut sequence.
-        if (ok && ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) ||
-                   (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF))
-            ok = false;
-        if (ok) {
-            out.append(s.substr(i, len));
-            i += len;
-        } else {
-            out += kReplacement;
-            ++i;
-            while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
-        }
-    }
-    return out;
-}
+std::string utf8Sanitize(std::string_view s) { return engine::utf8Sanitize(s); }
 
 std::string appendTyped(std::string_view text, std::string_view typed, int characterLimit) {
-    std::string clean;
-    for (char c : utf8Sanitize(typed))
-        if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) clean += c;
-    std::string next = std::string(text) + clean;
+    std::string next = std::string(text) + engine::oneLineText(typed);
     if (characterLimit > 0) next = engine::utf8Truncate(next, static_cast<size_t>(characterLimit));
     return next;
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/Scene.h"
 
@@ -88,7 +89,10 @@ void Dropdown::SetValue(int v, bool notify) {
 }
 
 void InputField::SetText(const std::string& t, bool notify) {
-    std::string next = characterLimit > 0 ? utf8Truncate(t, static_cast<size_t>(characterLimit)) : t;
+    // Whatever arrives (typed, pasted, a script), the field holds valid UTF-8 on one line, cut to
+    // its limit in characters; a run of stray bytes is one replacement character, not a megabyte.
+    const std::string clean = oneLineText(t);
+    std::string next = characterLimit > 0 ? utf8Truncate(clean, static_cast<size_t>(characterLimit)) : clean;
     if (next == text) return;
     text = std::move(next);
     if (notify) onValueChanged.Invoke(text);
@@ -139,6 +143,44 @@ size_t utf8Length(std::string_view s) {
         if ((c & 0xC0) != 0x80) ++n;
     return n;
 }
+std::string utf8Sanitize(std::string_view s) {
+    static const char kReplacement[] = "\xEF\xBF\xBD";
+    std::string out;
+    out.reserve(s.size());
+    size_t i = 0;
+    while (i < s.size()) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        bool ok = len > 0 && i + len <= s.size();
+        uint32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
+        for (size_t k = 1; ok && k < len; ++k) {
+            const auto cc = static_cast<unsigned char>(s[i + k]);
+            if ((cc & 0xC0) != 0x80) ok = false;
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        // Overlong forms, surrogates and values past U+10FFFF are as broken as a cut sequence.
+        if (ok && ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) ||
+                   (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF))
+            ok = false;
+        if (ok) {
+            out.append(s.substr(i, len));
+            i += len;
+        } else {
+            out += kReplacement;
+            ++i;
+            while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
+        }
+    }
+    return out;
+}
+
+std::string oneLineText(std::string_view s) {
+    std::string out;
+    for (char c : utf8Sanitize(s))
+        if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) out += c;
+    return out;
+}
+
 std::string utf8Truncate(std::string_view s, size_t maxChars) {
     size_t n = 0, i = 0;
     for (; i < s.size(); ++i) {

@@ -151,7 +151,14 @@ struct EventSystem {
 };
 
 // Counts UTF-8 characters (code points) of a text.
+// Characters of valid UTF-8 text (lead bytes).
 size_t utf8Length(std::string_view s);
+// The first maxChars characters of valid UTF-8 text.
 std::string utf8Truncate(std::string_view s, size_t maxChars);
+// Replaces broken UTF-8 sequences (cut, overlong, surrogates, past U+10FFFF, stray continuation
+// bytes) by U+FFFD, one per broken sequence, so the text is valid and its characters can be counted.
+std::string utf8Sanitize(std::string_view s);
+// Valid UTF-8 without control characters (new lines, tabs): what a one-line text field takes.
+std::string oneLineText(std::string_view s);
 
 }  // namespace engine

@@ -67,11 +67,11 @@ std::vector<T> readArray(const std::string& key, const char* suffix, Read read) 
 }  // namespace
 
 void GameDataManager::SetBool(const std::string& key, bool value) {
-    Prefs::SetString(key + "Bool", value ? "True" : "False");
+    Prefs::SetString(BoolKey(key), value ? "True" : "False");
 }
 
 bool GameDataManager::GetBool(const std::string& key) {
-    const std::string text = Prefs::GetString(key + "Bool");
+    const std::string text = Prefs::GetString(BoolKey(key));
     return equalsIgnoringCase(trimmed(text), "True");
 }
 

@@ -15,6 +15,8 @@
 //   vectors         -> "kVector2X", "kVector3Z", "kQuaternionW", ...
 // A missing array reads as one zero element, never as an empty array, so callers can index [0].
 struct GameDataManager {
+    // The key a bool k is stored under.
+    static std::string BoolKey(const std::string& key) { return key + "Bool"; }
     static void SetBool(const std::string& key, bool value);
     // "True" or "False" in any letter case, blanks around ignored; anything else is false.
     static bool GetBool(const std::string& key);

@@ -1,8 +1,8 @@
 // Founding the bus company: the two names with their hints, the icon chooser and the creation.
-#include <algorithm>
-#include <climits>
-#include <cstdint>
+#include <cstddef>
+#include <string>
 
+#include "engine/ui/Widgets.h"
 #include "game/data/GameDataManager.h"
 #include "game/data/GameTempDate.h"
 #include "game/data/Saturating.h"
@@ -15,6 +15,9 @@
 namespace {
 
 const char* const kNameTooShort = "名字过短!";
+// The name fields take 12 characters; the names are cut to that again before they are stored, so a
+// field without its limit can never store more.
+constexpr size_t kNameCharacters = 12;
 
 const std::string* spriteAt(const std::vector<std::string>& list, int i) {
     return (i >= 0 && i < static_cast<int>(list.size())) ? &list[static_cast<size_t>(i)] : nullptr;
@@ -26,6 +29,10 @@ void setHint(std::vector<engine::Handle<engine::Text>>& hints, size_t i, const s
 
 std::string inputText(const std::vector<engine::Handle<engine::InputField>>& inputs, size_t i) {
     return (i < inputs.size() && inputs[i]) ? inputs[i]->text : std::string();
+}
+
+std::string nameFrom(const std::vector<engine::Handle<engine::InputField>>& inputs, size_t i) {
+    return engine::utf8Truncate(engine::oneLineText(inputText(inputs, i)), kNameCharacters);
 }
 
 }  // namespace
@@ -54,8 +61,8 @@ void MainUICtr::TakeChosenIcon() {
 }
 
 void MainUICtr::CreateCompany() {
-    const std::string company = inputText(Cmpnames, 0);
-    const std::string player = inputText(Cmpnames, 1);
+    const std::string company = nameFrom(Cmpnames, 0);
+    const std::string player = nameFrom(Cmpnames, 1);
     if (menu::Utf16Length(company) < 2 || menu::Utf16Length(player) < 2) {
         setHint(hint, 0, kNameTooShort);
         setHint(hint, 1, kNameTooShort);

@@ -6,6 +6,7 @@
 #include "engine/net/Http.h"
 #include "game/data/GameDataManager.h"
 #include "game/data/GameTempDate.h"
+#include "game/data/ProfileKeys.h"
 #include "game/menu/MainUICtr.h"
 #include "game/menu/MenuRules.h"
 #include "game/platform/RemoteConfig.h"
@@ -81,6 +82,14 @@ void MainUICtr::CheckCDKNums() {
     const std::string code = cdk_Text ? cdk_Text->text : std::string();
     // An empty field never matches, not even a configuration without a code.
     if (code.empty() || code != g.cdk_checknum) {
+        g.ShowToast("兑换码错误");
+        return;
+    }
+    // The redeemed mark is stored under the code itself: a code whose mark would land on one of the
+    // game's own keys (hasScave, hasCreateCmp3, ARGEEYSZC, an analytics once-mark) could reset or
+    // block game state, so it is no code at all. The log names no code.
+    if (profile_keys::IsGameKey(GameDataManager::BoolKey(code))) {
+        engine::Log::Info("CheckCDKNums: the configured gift code is refused: its redeemed mark would be a key of the game's own");
         g.ShowToast("兑换码错误");
         return;
     }
