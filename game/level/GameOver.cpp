@@ -1,9 +1,11 @@
 // The end of a run: experience, the starred-run bonus, the coin payout after fines, the result
 // panel, the end-of-run gauge floors, and the two ways of collecting the coins.
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "game/data/GameTempDate.h"
+#include "game/data/Saturating.h"
 #include "game/level/Game_Manager.h"
 
 namespace {
@@ -36,7 +38,7 @@ void Game_Manager::GameOver(bool _isWin) {
             switch (GameTempDate.starType) {
                 case 0:
                     if (GetDdImg) GetDdImg->SetActive(false);
-                    coins *= 2;
+                    coins = SaturatingMul(coins, 2);
                     break;
                 case 1: diamonds = 10; break;
                 case 2: diamonds = 20; break;
@@ -49,10 +51,11 @@ void Game_Manager::GameOver(bool _isWin) {
                 GameTempDate.adddiamond(diamonds);
             }
         }
-        GameTempDate.lvxp += xp;
+        // Saturating: a tampered profile or table may hold any int here.
+        GameTempDate.lvxp = SaturatingAdd(GameTempDate.lvxp, xp);
         if (GameTempDate.lvxp >= 100) {
             GameTempDate.lvxp -= 100;
-            GameTempDate.lv += 1;
+            GameTempDate.lv = SaturatingAdd(GameTempDate.lv, 1);
         }
     } else {
         GameTempDate.lvxp = 0;
@@ -71,19 +74,19 @@ void Game_Manager::GameOver(bool _isWin) {
             if (auto* bar = barObj->GetComponent<engine::Scrollbar>()) bar->size = static_cast<float>(GameTempDate.lvxp) * 0.01f;
         textOf(xpBlock->child(1), "等级 " + std::to_string(GameTempDate.lv));
         textOf(xpBlock->child(2), "经验： " + std::to_string(GameTempDate.lvxp) + "/100");
-        textOf(xpBlock->child(3), "等级 " + std::to_string(GameTempDate.lv + 1));
+        textOf(xpBlock->child(3), "等级 " + std::to_string(int64_t{GameTempDate.lv} + 1));
     }
 
     engine::GameObject* statistics = childOf(root, 3);
     auto row = [statistics](int i, const std::string& s) { textOf(childOf(childOf(statistics, i), 1), s); };
     row(0, std::to_string(RowInt(kLvDistance)) + "KM");
     row(1, ClockText(timer));
-    row(2, std::to_string(100 - TpopUp.gauge(2)) + "%");
-    row(3, std::to_string(std::abs(GameTempDate.kcCoin)));
+    row(2, std::to_string(100 - int64_t{TpopUp.gauge(2)}) + "%");
+    row(3, std::to_string(std::abs(int64_t{GameTempDate.kcCoin})));
     row(4, std::to_string(coins));
-    row(5, std::to_string(100 - TpopUp.gauge(1)) + "%");
+    row(5, std::to_string(100 - int64_t{TpopUp.gauge(1)}) + "%");
 
-    GameTempDate.endMoney += GameTempDate.kcCoin;
+    GameTempDate.endMoney = SaturatingAdd(GameTempDate.endMoney, GameTempDate.kcCoin);
     if (!_isWin) {
         GameTempDate.endMoney = 0;
         row(4, "0");
@@ -96,7 +99,7 @@ void Game_Manager::GameOver(bool _isWin) {
         textOf(childOf(totals->child(1), 0), "XP" + std::to_string(xp));
     }
     textOf(childOf(childOf(root, 5), 0), std::to_string(payout));
-    textOf(childOf(childOf(root, 6), 0), std::to_string(payout == 0 ? 500 : 2 * payout));
+    textOf(childOf(childOf(root, 6), 0), std::to_string(payout == 0 ? 500 : SaturatingMul(2, payout)));
 
     SaveCarThreeInfo();
     GameTempDate.TrackEvent("sj_EndGame");
@@ -108,7 +111,7 @@ void Game_Manager::CollectPayout() {
 }
 
 void Game_Manager::DoublePayoutDone() {
-    GameTempDate.addMoney(2 * GameTempDate.endMoney);
+    GameTempDate.addMoney(SaturatingMul(2, GameTempDate.endMoney));
     if (GameTempDate.endMoney == 0) GameTempDate.addMoney(500);
     ReturnToMainScene();
 }

@@ -2,10 +2,12 @@
 // warnings, collision damage, the centre hint box with fines and toll, the start of driving and
 // the floors a run leaves them at.
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "engine/Random.h"
 #include "game/data/GameTempDate.h"
+#include "game/data/Saturating.h"
 #include "game/data/Tool.h"
 #include "game/level/Game_Manager.h"
 #include "game/platform/Kivra_SDK.h"
@@ -54,8 +56,8 @@ void Game_Manager::GaugeTick() {
     // The record's fuel entry follows the tank, for the next run.
     const int fuel = FuelPercent();
     at(g, kFuel) = fuel;
-    if (lastyh - fuel >= 2) {
-        at(g, kStamina) -= 1;
+    if (int64_t{lastyh} - fuel >= 2) {
+        at(g, kStamina) = SaturatingSub(at(g, kStamina), 1);
         lastyh = fuel;
     }
     Updatecarinfo();
@@ -165,18 +167,18 @@ void Game_Manager::ShowPop_UpHint(int _type) {
         case 11:
             if (!hasShowetc) {
                 setText("高速费用  金币-" + std::to_string(feeAt(0)));
-                GameTempDate.kcCoin -= feeAt(0);
+                GameTempDate.kcCoin = SaturatingSub(GameTempDate.kcCoin, feeAt(0));
                 BobaoSound(3, 4);
                 hasShowetc = true;
             }
             break;
         case 12:
             setText("闯红灯  扣除" + std::to_string(feeAt(1)) + "金币");
-            GameTempDate.kcCoin -= feeAt(1);
+            GameTempDate.kcCoin = SaturatingSub(GameTempDate.kcCoin, feeAt(1));
             break;
         case 13:
             setText("逆行  金币-" + std::to_string(feeAt(2)));
-            GameTempDate.kcCoin -= feeAt(2);
+            GameTempDate.kcCoin = SaturatingSub(GameTempDate.kcCoin, feeAt(2));
             break;
         default: break;
     }

@@ -9,6 +9,7 @@
 #include "game/data/EventCtrl.h"
 #include "game/data/GameDataManager.h"
 #include "game/data/GameTempDate.h"
+#include "game/data/Saturating.h"
 #include "game/data/Tool.h"
 #include "game/level/DrivingInterface.h"
 #include "game/level/Game_Manager.h"
@@ -181,7 +182,7 @@ std::string Game_Manager::ClockText(int seconds) {
 engine::Routine Game_Manager::OpenTimer() {
     bool first = true;
     for (;;) {
-        if (!first) ++timer;
+        if (!first) timer = SaturatingAdd(timer, 1);
         if (time) time->text = ClockText(timer);
         if (!first) GaugeTick();
         first = false;

@@ -6,6 +6,7 @@
 
 #include "game/data/GameDataManager.h"
 #include "game/data/GameTempDate.h"
+#include "game/data/Saturating.h"
 #include "game/level/Game_Manager.h"
 #include "game/rewards/GetCoins.h"
 #include "game/road/PlayerCtr.h"
@@ -32,7 +33,7 @@ int itemCount(int item) {
 
 void addItem(int item, int amount) {
     auto& p = GameTempDate.porpsNum;
-    if (item >= 0 && item < static_cast<int>(p.size())) p[static_cast<size_t>(item)] += amount;
+    if (item >= 0 && item < static_cast<int>(p.size())) p[static_cast<size_t>(item)] = SaturatingAdd(p[static_cast<size_t>(item)], amount);
 }
 
 void setText(const engine::Handle<engine::Text>& t, const std::string& s) {
@@ -172,9 +173,9 @@ engine::Routine Game_Manager::PopCountDown() {
     for (;;) {
         RePop_Up& p = TpopUp;
         if (!first) {
-            popCurtime -= 1;
+            popCurtime = SaturatingSub(popCurtime, 1);
             const engine::Handle<engine::Scrollbar>& bar = p.pType == 6 ? p.people_Scrollbar : p.pScrollbar;
-            if (bar && p.Dtime > 0) bar->size = 1.0f - static_cast<float>(100 * popCurtime / p.Dtime) / 100.0f;
+            if (bar && p.Dtime > 0) bar->size = 1.0f - static_cast<float>(100 * int64_t{popCurtime} / p.Dtime) / 100.0f;
             if (popCurtime == 0) CarREover();
         }
         first = false;
@@ -216,7 +217,7 @@ void Game_Manager::PayWaitByCoins() {
         if (GetCoins* shop = GetCoins::Instance.get()) shop->ShowGetPanel(0);
         return;
     }
-    GameTempDate.addMoney(-GameTempDate.waitTypeNum);
+    GameTempDate.addMoney(ClampToInt(-int64_t{GameTempDate.waitTypeNum}));
     GameTempDate.reCarByAD = false;
     CarREover();
 }
@@ -278,20 +279,20 @@ void Game_Manager::CarREover() {
             if (PlayerCtr* bus = PlayerCtr::Instance.get()) bus->ReMesh();
             break;
         case 3:
-            SetFuelPercent(std::min(100, FuelPercent() + (byVideo ? 80 : 50)));
+            SetFuelPercent(std::min(100, SaturatingAdd(FuelPercent(), byVideo ? 80 : 50)));
             hintcheck[0] = true;
             hintcheck[3] = true;
             lastyh = FuelPercent();
             vehicleEngine(true);
             break;
         case 4:
-            setGauge(g, 1, std::min(100, TpopUp.gauge(1) + (byVideo ? 80 : 50)));
+            setGauge(g, 1, std::min(100, SaturatingAdd(TpopUp.gauge(1), byVideo ? 80 : 50)));
             hintcheck[1] = true;
             hintcheck[4] = true;
             lastyh = FuelPercent();
             break;
         case 5:
-            setGauge(g, 2, std::min(100, TpopUp.gauge(2) + (byVideo ? 80 : 50)));
+            setGauge(g, 2, std::min(100, SaturatingAdd(TpopUp.gauge(2), byVideo ? 80 : 50)));
             hintcheck[2] = true;
             hintcheck[5] = true;
             if (PlayerCtr* bus = PlayerCtr::Instance.get()) bus->ReMesh();

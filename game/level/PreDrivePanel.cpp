@@ -2,6 +2,7 @@
 #include "engine/Log.h"
 #include "engine/ui/Widgets.h"
 #include "game/data/GameTempDate.h"
+#include "game/data/Saturating.h"
 #include "game/level/Game_Manager.h"
 #include "game/level/startInfoUpdate.h"
 #include "game/platform/Kivra_SDK.h"
@@ -68,7 +69,7 @@ void startInfoUpdate::click() {
         });
         return;
     }
-    GameTempDate.porpsNum[kRestoreKit] -= 1;
+    GameTempDate.porpsNum[kRestoreKit] = SaturatingSub(GameTempDate.porpsNum[kRestoreKit], 1);
     UpdateBtn();
     resetInfo();
 }

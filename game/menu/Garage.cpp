@@ -6,6 +6,7 @@
 #include "engine/Log.h"
 #include "game/data/GameDataManager.h"
 #include "game/data/GameTempDate.h"
+#include "game/data/Saturating.h"
 #include "game/menu/MainUICtr.h"
 #include "game/platform/Kivra_SDK.h"
 #include "game/rewards/GetCoins.h"
@@ -177,7 +178,7 @@ void MainUICtr::unlockCarBtnClick() {
             ChangeChooseView();
             return;
         }
-        GameTempDate.diamond -= price;
+        GameTempDate.diamond = SaturatingSub(GameTempDate.diamond, price);
     } else {
         if (GameTempDate.money < price) {
             openRewardPage(0);
@@ -185,7 +186,7 @@ void MainUICtr::unlockCarBtnClick() {
             ChangeChooseView();
             return;
         }
-        GameTempDate.money -= price;
+        GameTempDate.money = SaturatingSub(GameTempDate.money, price);
     }
     GameTempDate.carUnlockNum[static_cast<size_t>(bus)] = 1;
     GameTempDate.cartmpIndex = bus;
@@ -356,7 +357,7 @@ void MainUICtr::UnlockClick() {
         if (GameTempDate.money < price) {
             openRewardPage(0);
         } else {
-            GameTempDate.money -= price;
+            GameTempDate.money = SaturatingSub(GameTempDate.money, price);
             SaveSkins();
             DIYPanelChoose();
         }

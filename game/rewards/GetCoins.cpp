@@ -8,6 +8,7 @@
 #include "game/data/EventCtrl.h"
 #include "game/data/GameDataManager.h"
 #include "game/data/GameTempDate.h"
+#include "game/data/Saturating.h"
 #include "game/menu/MainUICtr.h"
 #include "game/platform/Kivra_SDK.h"
 
@@ -37,7 +38,7 @@ void GetCoins::setInteractable(int button, bool on) {
 
 void GetCoins::UpdateRewardCounts(int type, bool initial) {
     if (type != kCoins && type != kDiamonds) return;
-    const int count = GameTempDate.GetVideoGetRewardCounts(type) - (initial ? 0 : 1);
+    const int count = SaturatingSub(GameTempDate.GetVideoGetRewardCounts(type), initial ? 0 : 1);
     engine::Text* text = (type == kCoins ? coinRewardText : diamondRewardText).get();
     if (text) text->text = "今日剩余领取次数：X" + std::to_string(count);
     if (count <= 0) {
@@ -97,7 +98,7 @@ void GetCoins::claimByVideo(int type) {
             self->UpdateRewardCounts(type, false);
         } else {
             // The panel went with its scene while the video played: the claim still counts.
-            GameTempDate.SetVideoGetRewardCounts(type, GameTempDate.GetVideoGetRewardCounts(type) - 1);
+            GameTempDate.SetVideoGetRewardCounts(type, SaturatingSub(GameTempDate.GetVideoGetRewardCounts(type), 1));
         }
     });
 }

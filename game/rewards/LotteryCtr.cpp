@@ -12,6 +12,7 @@
 #include "game/data/EventCtrl.h"
 #include "game/data/GameDataManager.h"
 #include "game/data/GameTempDate.h"
+#include "game/data/Saturating.h"
 #include "game/platform/Kivra_SDK.h"
 
 namespace {
@@ -140,7 +141,7 @@ void LotteryCtr::GetAward(int multiplier) {
     }
 
     isRotate = false;
-    _ltime -= 1;
+    _ltime = SaturatingSub(_ltime, 1);
     GameTempDate.lotteryTime = _ltime;
     engine::Prefs::SetInt("lotteryTime", _ltime);
     engine::Log::Line("LotteryCtr lotteryTime" + std::to_string(engine::Prefs::GetInt("lotteryTime")));

@@ -8,6 +8,7 @@
 #include "engine/store/Prefs.h"
 #include "game/data/EventCtrl.h"
 #include "game/data/GameTempDate.h"
+#include "game/data/Saturating.h"
 #include "game/platform/Kivra_SDK.h"
 
 namespace {
@@ -69,7 +70,7 @@ void SignPanelUI::OnEnable() {
     } else {
         setButtonsShown(false);
         isShowTime = true;
-        markerEntry = signNum - 1;
+        markerEntry = SaturatingSub(signNum, 1);
     }
     PaneLRest();
     placeMarker(markerEntry);
@@ -92,7 +93,7 @@ void SignPanelUI::GetAward(int multiplier) {
     setButtonsShown(false);
 
     lastDay = today;
-    signNum += 1;
+    signNum = SaturatingAdd(signNum, 1);
     engine::Prefs::SetString("lastDay", lastDay.toString());
     engine::Prefs::SetInt("SignNum", signNum);
 

@@ -4,6 +4,7 @@
 #include "engine/ui/Widgets.h"
 #include "game/data/EventCtrl.h"
 #include "game/data/GameTempDate.h"
+#include "game/data/Saturating.h"
 #include "game/rewards/GetCoins.h"
 #include "game/road/UI_Button.h"
 
@@ -40,8 +41,9 @@ void PorpPanelCtr::ClickBottom() {
     if (GameTempDate.diamond < price) {
         if (GetCoins* shop = GetCoins::Instance.get()) shop->ShowGetPanel(1);
     } else {
-        GameTempDate.diamond -= price;
-        GameTempDate.porpsNum[static_cast<size_t>(i)] += i == 5 ? 1 : 2;
+        GameTempDate.diamond = SaturatingSub(GameTempDate.diamond, price);
+        int& stock = GameTempDate.porpsNum[static_cast<size_t>(i)];
+        stock = SaturatingAdd(stock, i == 5 ? 1 : 2);
         EventCtrl::Instance().DispatchEvent(EventCtrlType::UpdateCoin);
         ResetPanel();
     }
