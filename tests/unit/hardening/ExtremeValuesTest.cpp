@@ -98,12 +98,12 @@ TEST_F(ExtremeValuesTest, PopUpPaymentsAndItemsNeverWrap) {
     // A service stop priced int min pays the player at most up to int max.
     ASSERT_TRUE(lines({"click ShowPop_UpPanelCheck_0", "click pop1true", "click skipDiamond"}));
     EXPECT_EQ(value("money"), INT_MAX);
-    EXPECT_EQ(value("TpopUp.tInfopercentage[0]"), 100);
+    EXPECT_EQ(value("fuel"), 100);
     // A video bonus item on a full stock, and a refill on a gauge at int max.
     ASSERT_TRUE(lines({"set porpsNum [2147483647,2147483647,2147483647,2147483647,2147483647,2147483647]",
-                       "set TpopUp.tInfopercentage [40,40,40]", "click popBtn_3", "click ReCarByAD"}));
+                       "set fuel 40", "click popBtn_3", "click ReCarByAD"}));
     EXPECT_EQ(value("porpsNum[4]"), INT_MAX);
-    EXPECT_EQ(value("TpopUp.tInfopercentage[0]"), 100);
+    EXPECT_EQ(value("fuel"), 100);
     ASSERT_TRUE(lines({"set TpopUp.tInfopercentage [40,2147483647,40]", "click popBtn_5", "click ReCarDiamond"}));
     EXPECT_EQ(value("porpsNum[3]"), INT_MAX - 1);
     EXPECT_EQ(value("TpopUp.tInfopercentage[2]"), 90);
