@@ -68,9 +68,34 @@ void Transform::refreshLocal() const {
     c.localVersion = nextTransformVersion();
 }
 
+namespace {
+struct PassState {
+    uint64_t current = 0;  // 0: no pass open
+    uint64_t last = 0;
+    int depth = 0;
+};
+PassState& passState() {
+    static PassState p;
+    return p;
+}
+}  // namespace
+
+Transform::Pass::Pass() {
+    PassState& p = passState();
+    if (p.depth++ == 0) p.current = ++p.last;
+}
+
+Transform::Pass::~Pass() {
+    PassState& p = passState();
+    if (--p.depth == 0) p.current = 0;
+}
+
 const glm::mat4& Transform::world() const {
-    refreshLocal();
     Cache& c = cache_;
+    const uint64_t pass = passState().current;
+    if (pass != 0 && c.checkedInPass == pass) return c.world;
+    c.checkedInPass = pass;
+    refreshLocal();
     const Transform* p = parent();
     const glm::mat4* parentWorld = p ? &p->world() : nullptr;
     const uint64_t parentVersion = p ? p->cache_.worldVersion : 0;

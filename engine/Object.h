@@ -55,6 +55,17 @@ public:
     glm::vec3 right() const { return rotation() * glm::vec3(1, 0, 0); }
     glm::vec3 up() const { return rotation() * glm::vec3(0, 1, 0); }
 
+    // While a pass is open no transform may be written: each world matrix is then checked against
+    // its fields once in the pass and answered from the cache after that. The physics sync reads
+    // the poses of every collider in one pass, so a parent shared by many colliders is checked once.
+    class Pass {
+    public:
+        Pass();
+        ~Pass();
+        Pass(const Pass&) = delete;
+        Pass& operator=(const Pass&) = delete;
+    };
+
     glm::vec3 TransformPoint(const glm::vec3& local) const;
     glm::vec3 InverseTransformPoint(const glm::vec3& world) const;
     void LookAt(const glm::vec3& worldTarget, const glm::vec3& worldUp = {0, 1, 0});
@@ -75,6 +86,7 @@ private:
         glm::mat4 world{1.0f};
         const Transform* worldParent = nullptr;
         uint64_t worldParentVersion = 0, worldLocalVersion = 0, worldVersion = 0;
+        uint64_t checkedInPass = 0;  // the pass in which the world matrix was last checked
     };
     mutable Cache cache_;
     void refreshLocal() const;

@@ -379,6 +379,8 @@ struct PhysicsWorld::Impl {
     // Brings the world up to date with the components: new ones in, changed shapes rebuilt,
     // poses, velocities and forces pushed.
     void sync() {
+        // No transform is written below: each is checked once however many colliders hang under it.
+        const Transform::Pass pass;
         auto& reg = physics::registry();
         if (reg.version != seenVersion) {
             seenVersion = reg.version;
@@ -405,15 +407,20 @@ struct PhysicsWorld::Impl {
             }
             const uint64_t stamp = c->gameObject()->transform.worldVersion();
             const uint64_t ownerStamp = e->owner ? e->owner->rb->gameObject()->transform.worldVersion() : 0;
+            // Unmoved since the last step (same transforms, same centre): what follows from the
+            // pose (scale, child transform, volume pose) is as it was left.
+            bool moved = false;
             if (e->computedStamp == 0 || stamp != e->computedStamp || ownerStamp != e->computedOwnerStamp ||
                 c->center != e->computedCenter) {
                 e->computed = colliderPose(c, e->owner);
                 e->computedStamp = stamp;
                 e->computedOwnerStamp = ownerStamp;
                 e->computedCenter = c->center;
+                moved = true;
             }
-            const Pose pose = e->computed;
-            if (!e->shape || c->shapeChanged() || !sameScale(pose.scale, e->builtScale)) {
+            const Pose& pose = e->computed;
+            if (!e->shape || c->shapeChanged() || (moved && !sameScale(pose.scale, e->builtScale))) {
+                moved = true;
                 if (e->owner) {
                     takeOutOfWorld(e->owner);
                     if (e->shape) e->owner->compound->removeChildShape(e->shape);
@@ -433,7 +440,7 @@ struct PhysicsWorld::Impl {
             if (e->owner) {
                 if (e->owner->dirty || e->childIndex < 0) {
                     e->pose = pose;
-                } else if (!nearlySame(pose, e->pose)) {
+                } else if (moved && !nearlySame(pose, e->pose)) {
                     e->pose = pose;
                     e->owner->compound->updateChildTransform(e->childIndex, toBt(pose), true);
                     e->owner->body->activate(true);
@@ -444,7 +451,7 @@ struct PhysicsWorld::Impl {
             if (!e->object) {
                 e->pose = pose;
                 addVolume(e);
-            } else if (!(pose == e->pose)) {
+            } else if (moved && !(pose == e->pose)) {
                 e->pose = pose;
                 e->object->setWorldTransform(toBt(pose));
                 world.updateSingleAabb(e->object.get());
