@@ -303,7 +303,8 @@ void GameObject::attach(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->bindTo(this);
     components_.push_back(std::move(c));
-    internal::components().push_back({raw, raw->lifetime(), raw->hasFrameHooks()});
+    raw->life.order = internal::takeOrder();
+    raw->life.hooks = internal::hooksOf(raw);
     internal::refreshComponent(raw);
 }
 
@@ -326,8 +327,10 @@ void GameObject::destroyNow() {
         if (!c->isAlive()) continue;
         if (c->life.onEnableCalled) {
             c->life.onEnableCalled = false;
+            internal::setListed(c.get(), false);
             c->OnDisable();
         }
+        internal::setListed(c.get(), false);
         routines::stopAll(c.get());
         if (c->life.awoken && !c->life.destroyed) {
             c->life.destroyed = true;
@@ -344,6 +347,10 @@ void GameObject::removeDeadComponents() {
 }
 
 // ---- components -------------------------------------------------------------------------------
+
+Component::~Component() {
+    if (life.listed) internal::setListed(this, false);
+}
 
 void Component::setEnabled(bool on) {
     if (enabled_ == on) return;
@@ -364,13 +371,78 @@ void Component::StopAllCoroutines() { routines::stopAll(this); }
 
 namespace internal {
 
-std::vector<ComponentEntry>& components() {
-    static auto& all = *new std::vector<ComponentEntry>;  // outlives every scene torn down at exit
-    return all;
+namespace {
+uint64_t& orderCounter() {
+    static uint64_t next = 1;
+    return next;
+}
+HookList* hookLists() {
+    static auto* lists = new HookList[kHookCount];  // outlives every scene torn down at exit
+    return lists;
+}
+bool before(const Component* a, uint64_t order) { return a->life.order < order; }
+}  // namespace
+
+uint64_t takeOrder() { return orderCounter()++; }
+uint64_t nextOrder() { return orderCounter(); }
+
+// Which of the frame hooks the component's class overrides: the address its virtual call
+// resolves to against the base class's (a GNU extension; elsewhere every hook counts).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpmf-conversions"
+#pragma GCC diagnostic ignored "-Wpedantic"
+uint8_t hooksOf(Component* c) {
+    if (!c->hasFrameHooks()) return 0;
+    static Component plain;
+    using Fn = void (*)(Component*);
+    uint8_t bits = 1u << kStart;  // every ticking component is started, which gates its other hooks
+    if ((Fn)(c->*(&Component::FixedUpdate)) != (Fn)(plain.*(&Component::FixedUpdate))) bits |= 1u << kFixedUpdate;
+    if ((Fn)(c->*(&Component::Update)) != (Fn)(plain.*(&Component::Update))) bits |= 1u << kUpdate;
+    if ((Fn)(c->*(&Component::LateUpdate)) != (Fn)(plain.*(&Component::LateUpdate))) bits |= 1u << kLateUpdate;
+    if ((Fn)(c->*(&Component::OnGUI)) != (Fn)(plain.*(&Component::OnGUI))) bits |= 1u << kOnGUI;
+    return bits;
+}
+#pragma GCC diagnostic pop
+#else
+uint8_t hooksOf(Component* c) { return c->hasFrameHooks() ? static_cast<uint8_t>((1u << kHookCount) - 1) : 0; }
+#endif
+
+void HookList::insert(Component* c) {
+    auto at = std::lower_bound(items.begin(), items.end(), c->life.order, before);
+    if (at != items.end() && *at == c) return;
+    items.insert(at, c);
+    ++version;
 }
 
-void compactComponents() {
-    std::erase_if(components(), [](const ComponentEntry& e) { return !e.life->alive; });
+void HookList::erase(Component* c) {
+    auto at = std::lower_bound(items.begin(), items.end(), c->life.order, before);
+    if (at == items.end() || *at != c) return;
+    items.erase(at);
+    ++version;
+}
+
+HookList& hookList(Hook h) { return hookLists()[h]; }
+
+void setListed(Component* c, bool on) {
+    if (on == c->life.listed || (on && c->life.hooks == 0)) return;
+    c->life.listed = on;
+    for (int h = 0; h < kHookCount; ++h) {
+        if (!(c->life.hooks & (1u << h))) continue;
+        if (h == kStart && c->life.started) continue;
+        if (on)
+            hookLists()[h].insert(c);
+        else
+            hookLists()[h].erase(c);
+    }
+}
+
+void clearHookLists() {
+    for (int h = 0; h < kHookCount; ++h) {
+        for (Component* c : hookLists()[h].items) c->life.listed = false;
+        hookLists()[h].items.clear();
+        ++hookLists()[h].version;
+    }
 }
 
 int& deferLifecycle() {
@@ -392,9 +464,11 @@ void refreshComponent(Component* c) {
     const bool should = c->enabled() && g->activeInHierarchy();
     if (should && !c->life.onEnableCalled) {
         c->life.onEnableCalled = true;
+        setListed(c, true);
         c->OnEnable();
     } else if (!should && c->life.onEnableCalled) {
         c->life.onEnableCalled = false;
+        setListed(c, false);
         c->OnDisable();
     }
     if (!g->activeInHierarchy()) routines::stopAll(c);
@@ -425,8 +499,10 @@ void runDestroys() {
             if (!c) continue;
             if (c->life.onEnableCalled) {
                 c->life.onEnableCalled = false;
+                setListed(c, false);
                 c->OnDisable();
             }
+            setListed(c, false);
             routines::stopAll(c);
             if (c->life.awoken && !c->life.destroyed) {
                 c->life.destroyed = true;
@@ -446,7 +522,6 @@ void runDestroys() {
             }
         }
     }
-    compactComponents();
 }
 
 }  // namespace internal

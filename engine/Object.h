@@ -210,7 +210,7 @@ public:
     Component() = default;
     Component(const Component& o) : Trackable(o), enabled_(o.enabled_) {}
     Component& operator=(const Component&) = delete;
-    ~Component() override = default;
+    ~Component() override;
 
     GameObject* gameObject() const { return gameObject_; }
     Transform& transform() const { return gameObject_->transform; }
@@ -257,6 +257,9 @@ public:
         bool onEnableCalled = false;
         bool started = false;
         bool destroyed = false;
+        uint64_t order = 0;  // creation order among all components: the order hooks are called in
+        uint8_t hooks = 0;   // the frame hooks its class overrides (see internal::Hook)
+        bool listed = false; // in the frame loop's hook lists (from OnEnable to OnDisable)
     };
     LifeState life;
     void bindTo(GameObject* g) { gameObject_ = g; }
