@@ -62,6 +62,67 @@ void TrafficController::RebuildNetwork() {
             segments_.push_back({static_cast<int>(l), i, lane.cumulative[i], lane.cumulative[i + 1]});
     }
     builtLanes_ = network.lanes.size();
+    relistAll();
+}
+
+// ---- the lanes' ordered lists -----------------------------------------------------------------
+
+const std::vector<TrafficCar*>& TrafficController::carsInLane(int lane) const {
+    static const std::vector<TrafficCar*> none;
+    return lane >= 0 && lane < static_cast<int>(laneCars_.size()) ? laneCars_[static_cast<size_t>(lane)] : none;
+}
+
+void TrafficController::relistAll() {
+    laneCars_.assign(network.lanes.size(), {});
+    for (auto& h : cars_)
+        if (TrafficCar* car = h.get()) car->listedLane_ = car->slot_ = -1;
+    for (auto& h : cars_)
+        if (TrafficCar* car = h.get(); car && car->gameObject()->activeSelf()) enterLane(car);
+}
+
+void TrafficController::enterLane(TrafficCar* car) {
+    if (car->listedLane_ >= 0 || car->lane < 0 || car->lane >= static_cast<int>(laneCars_.size())) return;
+    auto& list = laneCars_[static_cast<size_t>(car->lane)];
+    auto at = std::upper_bound(list.begin(), list.end(), car->distance,
+                               [](float d, const TrafficCar* o) { return d < o->distance; });
+    at = list.insert(at, car);
+    car->listedLane_ = car->lane;
+    for (auto it = at; it != list.end(); ++it) (*it)->slot_ = static_cast<int>(it - list.begin());
+}
+
+void TrafficController::leaveLane(TrafficCar* car) {
+    if (car->listedLane_ < 0 || car->listedLane_ >= static_cast<int>(laneCars_.size())) {
+        car->listedLane_ = car->slot_ = -1;
+        return;
+    }
+    auto& list = laneCars_[static_cast<size_t>(car->listedLane_)];
+    const size_t k = static_cast<size_t>(car->slot_);
+    if (k < list.size() && list[k] == car) {
+        list.erase(list.begin() + static_cast<long>(k));
+        for (size_t i = k; i < list.size(); ++i) list[i]->slot_ = static_cast<int>(i);
+    }
+    car->listedLane_ = car->slot_ = -1;
+}
+
+// After a step: the cars that changed lanes or went move to their new lists.
+void TrafficController::settleLanes() {
+    for (TrafficCar* car : moved_) leaveLane(car);
+    for (TrafficCar* car : moved_)
+        if (car->gameObject()->activeSelf()) enterLane(car);
+    moved_.clear();
+}
+
+// Before a step: each list with cars in order by distance again (the cars moved on since; an
+// insertion pass, as they rarely swap places).
+void TrafficController::orderLanes() {
+    std::sort(busyLanes_.begin(), busyLanes_.end());
+    busyLanes_.erase(std::unique(busyLanes_.begin(), busyLanes_.end()), busyLanes_.end());
+    for (int l : busyLanes_) {
+        auto& list = laneCars_[static_cast<size_t>(l)];
+        for (size_t i = 1; i < list.size(); ++i)
+            for (size_t j = i; j > 0 && list[j]->distance < list[j - 1]->distance; --j) std::swap(list[j], list[j - 1]);
+        for (size_t i = 0; i < list.size(); ++i) list[i]->slot_ = static_cast<int>(i);
+    }
 }
 
 glm::vec3 TrafficController::centerPosition() const {
@@ -135,6 +196,11 @@ TrafficCar* TrafficController::freeCar() {
 void TrafficController::Despawn(TrafficCar* car) {
     if (!car) return;
     car->gameObject()->SetActive(false);
+    // During a step the lists stay as the step found them: it leaves its list after the step.
+    if (stepping_)
+        moved_.push_back(car);
+    else
+        leaveLane(car);
     car->lane = car->nextLane = -1;
     car->speed = 0.0f;
     car->holding = TrafficCar::Holding::Free;
@@ -203,6 +269,8 @@ bool TrafficController::TrySpawn() {
         car->holding = TrafficCar::Holding::Free;
         place(car);
         car->gameObject()->SetActive(true);
+        leaveLane(car);
+        enterLane(car);
         return true;
     }
     return false;
@@ -261,20 +329,27 @@ void TrafficController::FixedUpdate() {
     lastCenter_ = c;
     hasLastCenter_ = true;
 
-    std::vector<std::vector<TrafficCar*>> byLane(network.lanes.size());
+    if (laneCars_.size() != network.lanes.size()) relistAll();
     std::vector<TrafficCar*> active;
+    busyLanes_.clear();
     for (auto& h : cars_)
         if (TrafficCar* car = h.get(); car && car->gameObject()->activeSelf()) {
             if (car->lane < 0 || car->lane >= network.laneCount()) {
                 Despawn(car);
                 continue;
             }
-            byLane[static_cast<size_t>(car->lane)].push_back(car);
+            if (car->listedLane_ != car->lane) {  // put on its lane by hand: list it now
+                leaveLane(car);
+                enterLane(car);
+            }
             active.push_back(car);
+            busyLanes_.push_back(car->lane);
         }
-    for (auto& list : byLane)
-        std::sort(list.begin(), list.end(), [](const TrafficCar* a, const TrafficCar* b) { return a->distance < b->distance; });
-    for (TrafficCar* car : active) drive(car, dt, byLane, c, busVel);
+    orderLanes();
+    stepping_ = true;
+    for (TrafficCar* car : active) drive(car, dt, c, busVel);
+    stepping_ = false;
+    settleLanes();
 }
 
 float TrafficController::idm(float v, float v0, float gap, float dv) const {
@@ -288,8 +363,7 @@ float TrafficController::idm(float v, float v0, float gap, float dv) const {
     return std::clamp(a, -maxBraking, maxAcceleration);
 }
 
-void TrafficController::drive(TrafficCar* car, float dt, const std::vector<std::vector<TrafficCar*>>& byLane,
-                              const glm::vec3& busPos, const glm::vec3& busVel) {
+void TrafficController::drive(TrafficCar* car, float dt, const glm::vec3& busPos, const glm::vec3& busVel) {
     const TrafficLane& lane = network.lanes[static_cast<size_t>(car->lane)];
     const float v = car->speed;
     const float v0 = lane.speedLimit / 3.6f * car->speedFactor;
@@ -305,16 +379,20 @@ void TrafficController::drive(TrafficCar* car, float dt, const std::vector<std::
     };
 
     // The car ahead in this lane, else the last one into the lane it goes on to.
+    // The lists are in order as the step began; cars driven before this one read where they are now.
     bool found = false;
-    for (TrafficCar* o : byLane[static_cast<size_t>(car->lane)])
-        if (o != car && o->distance > car->distance) {
+    const auto& ahead = laneCars_[static_cast<size_t>(car->lane)];
+    for (size_t k = static_cast<size_t>(car->slot_) + 1; k < ahead.size(); ++k) {
+        const TrafficCar* o = ahead[k];
+        if (o->gameObject()->activeSelf() && o->distance > car->distance) {
             obstacle(o->distance - car->distance - (o->length + car->length) * 0.5f, o->speed, TrafficCar::Holding::Car);
             found = true;
             break;
         }
+    }
     if (!found && car->nextLane >= 0)
-        for (TrafficCar* o : byLane[static_cast<size_t>(car->nextLane)]) {
-            if (o == car) continue;
+        for (TrafficCar* o : laneCars_[static_cast<size_t>(car->nextLane)]) {
+            if (o == car || !o->gameObject()->activeSelf()) continue;
             const float g = lane.length - car->distance + o->distance - (o->length + car->length) * 0.5f;
             if (g < lookAhead) obstacle(g, o->speed, TrafficCar::Holding::Car);
             break;
@@ -360,6 +438,7 @@ void TrafficController::drive(TrafficCar* car, float dt, const std::vector<std::
         car->distance -= len;
         car->lane = car->nextLane;
         car->nextLane = pickNext(car->lane);
+        if (moved_.empty() || moved_.back() != car) moved_.push_back(car);
     }
     place(car);
 }
@@ -375,11 +454,20 @@ void TrafficController::place(TrafficCar* car) {
     glm::vec3 dir = along(car->distance + half) - along(car->distance - half);
     if (glm::length(dir) < 1e-4f) dir = lane.DirectionAt(car->distance);
     dir = glm::normalize(dir);
-    const float yaw = glm::degrees(std::atan2(dir.x, dir.z));
+    float yaw = glm::degrees(std::atan2(dir.x, dir.z));
     const float pitch = -glm::degrees(std::asin(std::clamp(dir.y, -1.0f, 1.0f)));
+    if (yaw < 0.0f) yaw += 360.0f;
     engine::Transform& t = car->gameObject()->transform;
-    t.setPosition(lane.PointAt(car->distance));
-    t.setEulerAngles({pitch, yaw, 0.0f});
+    const glm::vec3 at = lane.PointAt(car->distance);
+    const engine::Transform* pool = t.parent();
+    if (!pool || pool->localToWorld() == glm::mat4(1.0f)) {
+        // The pool stands at the origin unturned: the pose is the car's own, no conversions.
+        t.localPosition = at;
+        t.localEulerAngles = {pitch < 0.0f ? pitch + 360.0f : pitch, yaw, 0.0f};
+    } else {
+        t.setPosition(at);
+        t.setRotation(engine::eulerToQuat({pitch, yaw, 0.0f}));
+    }
 }
 
 }  // namespace traffic
