@@ -68,6 +68,20 @@ void Transform::refreshLocal() const {
     c.localVersion = nextTransformVersion();
 }
 
+void Transform::setLocalPose(const glm::vec3& position, const glm::vec3& euler, const glm::quat& rotation) {
+    localPosition = position;
+    localEulerAngles = euler;
+    Cache& c = cache_;
+    c.rotation = rotation;
+    c.position = localPosition;
+    c.euler = localEulerAngles;
+    c.scale = localScale;
+    glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition);
+    m *= glm::mat4_cast(c.rotation);
+    c.local = glm::scale(m, localScale);
+    c.localVersion = nextTransformVersion();
+}
+
 namespace {
 struct PassState {
     uint64_t current = 0;  // 0: no pass open

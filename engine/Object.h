@@ -34,6 +34,10 @@ public:
     glm::quat localRotation() const;
     void setLocalRotation(const glm::quat& q);
 
+    // Writes the local position and angles together with the rotation they stand for (the
+    // caller's own, cheaper, working of eulerToQuat(euler)), so that it is not worked out again.
+    void setLocalPose(const glm::vec3& position, const glm::vec3& euler, const glm::quat& rotation);
+
     glm::mat4 localMatrix() const;
     glm::mat4 localToWorld() const;
     glm::mat4 worldToLocal() const { return glm::inverse(localToWorld()); }

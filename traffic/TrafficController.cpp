@@ -65,6 +65,11 @@ void TrafficController::RebuildNetwork() {
     relistAll();
 }
 
+void TrafficController::checkPool() {
+    const GameObject* pool = poolRoot_.get();
+    poolAtOrigin_ = !pool || pool->transform.localToWorld() == glm::mat4(1.0f);
+}
+
 // ---- the lanes' ordered lists -----------------------------------------------------------------
 
 const std::vector<TrafficCar*>& TrafficController::carsInLane(int lane) const {
@@ -267,7 +272,9 @@ bool TrafficController::TrySpawn() {
         car->speedFactor = engine::Random::Range(0.85f, 1.1f);
         car->speed = 0.5f * lane.speedLimit / 3.6f * car->speedFactor;
         car->holding = TrafficCar::Holding::Free;
+        checkPool();
         place(car);
+        car->centreDistance_ = -1.0f;
         car->gameObject()->SetActive(true);
         leaveLane(car);
         enterLane(car);
@@ -281,18 +288,24 @@ bool TrafficController::TrySpawn() {
 void TrafficController::Update() {
     if (builtLanes_ != network.lanes.size()) RebuildNetwork();
     const glm::vec3 c = centerPosition();
+    // Each car's distance from the centre is worked out once a frame (cars do not move here).
+    int active = 0;
     for (auto& h : cars_)
-        if (TrafficCar* car = h.get(); car && car->gameObject()->activeSelf() &&
-                                       flatDistance(car->transform().position(), c) > activationRadius)
-            Despawn(car);
+        if (TrafficCar* car = h.get(); car && car->gameObject()->activeSelf()) {
+            car->centreDistance_ = flatDistance(car->transform().position(), c);
+            if (car->centreDistance_ > activationRadius)
+                Despawn(car);
+            else
+                ++active;
+        }
     // Lowered limits: the farthest cars go first, then parked cars beyond the pool size.
     const int target = std::max(0, std::min(density, poolSize));
-    for (int active = activeCount(); active > target; --active) {
+    for (; active > target; --active) {
         TrafficCar* farthest = nullptr;
         float best = -1.0f;
         for (auto& h : cars_)
             if (TrafficCar* car = h.get(); car && car->gameObject()->activeSelf()) {
-                const float d = flatDistance(car->transform().position(), c);
+                const float d = car->centreDistance_;
                 if (d > best) {
                     best = d;
                     farthest = car;
@@ -307,11 +320,12 @@ void TrafficController::Update() {
         cars_.erase(cars_.begin() + static_cast<long>(i));
     }
     timer_ += engine::Time::deltaTime;
-    if (timer_ >= spawnInterval && activeCount() < target && TrySpawn()) timer_ = 0.0f;
+    if (timer_ >= spawnInterval && active < target && TrySpawn()) timer_ = 0.0f;
     for (auto& h : cars_) {
         TrafficCar* car = h.get();
         if (!car || !car->gameObject()->activeSelf() || !car->headlights) continue;
-        const bool on = headlightsWanted && flatDistance(car->transform().position(), c) <= headlightCullDistance;
+        if (car->centreDistance_ < 0.0f) car->centreDistance_ = flatDistance(car->transform().position(), c);  // new
+        const bool on = headlightsWanted && car->centreDistance_ <= headlightCullDistance;
         if (car->headlights->activeSelf() != on) car->headlights->SetActive(on);
     }
 }
@@ -330,6 +344,7 @@ void TrafficController::FixedUpdate() {
     hasLastCenter_ = true;
 
     if (laneCars_.size() != network.lanes.size()) relistAll();
+    checkPool();
     std::vector<TrafficCar*> active;
     busyLanes_.clear();
     for (auto& h : cars_)
@@ -412,8 +427,11 @@ void TrafficController::drive(TrafficCar* car, float dt, const glm::vec3& busPos
             signal(lane.length - front + s.distance, s.signal);
 
     // The bus, when it stands or drives in this car's lane ahead of it.
-    const glm::vec3 pos = car->transform().position();
-    glm::vec3 dir = car->transform().forward();
+    // Under a pool at the origin the car's own pose is its pose in the world (and exactly so).
+    const engine::Transform& t = car->transform();
+    const bool own = poolAtOrigin_ && t.parent() == &poolRoot_->transform;
+    const glm::vec3 pos = own ? t.localPosition : t.position();
+    glm::vec3 dir = own ? t.localRotation() * glm::vec3(0, 0, 1) : t.forward();
     dir.y = 0.0f;
     if (glm::length(dir) > 1e-4f) {
         dir = glm::normalize(dir);
@@ -446,24 +464,37 @@ void TrafficController::drive(TrafficCar* car, float dt, const glm::vec3& busPos
 void TrafficController::place(TrafficCar* car) {
     const TrafficLane& lane = network.lanes[static_cast<size_t>(car->lane)];
     const float half = car->length * 0.5f;
-    auto along = [&](float s) {
-        if (s > lane.length && car->nextLane >= 0) return network.lanes[static_cast<size_t>(car->nextLane)].PointAt(s - lane.length);
-        return lane.PointAt(s);
+    auto along = [&](float s, size_t& hint) {
+        if (s > lane.length && car->nextLane >= 0)
+            return network.lanes[static_cast<size_t>(car->nextLane)].PointAt(s - lane.length, hint);
+        return lane.PointAt(s, hint);
     };
     // Heading from rear axle to front axle, so a car swings through bends instead of snapping.
-    glm::vec3 dir = along(car->distance + half) - along(car->distance - half);
+    glm::vec3 dir = along(car->distance + half, car->frontHint_) - along(car->distance - half, car->rearHint_);
     if (glm::length(dir) < 1e-4f) dir = lane.DirectionAt(car->distance);
     dir = glm::normalize(dir);
     float yaw = glm::degrees(std::atan2(dir.x, dir.z));
     const float pitch = -glm::degrees(std::asin(std::clamp(dir.y, -1.0f, 1.0f)));
     if (yaw < 0.0f) yaw += 360.0f;
     engine::Transform& t = car->gameObject()->transform;
-    const glm::vec3 at = lane.PointAt(car->distance);
-    const engine::Transform* pool = t.parent();
-    if (!pool || pool->localToWorld() == glm::mat4(1.0f)) {
-        // The pool stands at the origin unturned: the pose is the car's own, no conversions.
-        t.localPosition = at;
-        t.localEulerAngles = {pitch < 0.0f ? pitch + 360.0f : pitch, yaw, 0.0f};
+    const glm::vec3 at = lane.PointAt(car->distance, car->middleHint_);
+    if (poolAtOrigin_ && t.parent() == &poolRoot_->transform) {
+        // The pool stands at the origin unturned: the pose is the car's own, and its rotation is
+        // worked out from the heading by half angles (yaw about y after pitch about x).
+        const float flatLen = std::sqrt(dir.x * dir.x + dir.z * dir.z);
+        auto half = [](float c, float s, float& ch, float& sh) {  // cos and sin of half the angle
+            if (c >= 0.0f) {
+                ch = std::sqrt(0.5f * (1.0f + c));
+                sh = s / (2.0f * ch);
+            } else {
+                sh = std::copysign(std::sqrt(0.5f * (1.0f - c)), s);
+                ch = s / (2.0f * sh);
+            }
+        };
+        float cy = 1.0f, sy = 0.0f, cp = 1.0f, sp = 0.0f;
+        if (flatLen > 1e-6f) half(dir.z / flatLen, dir.x / flatLen, cy, sy);
+        half(flatLen, -dir.y, cp, sp);
+        t.setLocalPose(at, {pitch < 0.0f ? pitch + 360.0f : pitch, yaw, 0.0f}, glm::quat(cy * cp, cy * sp, sy * cp, -sy * sp));
     } else {
         t.setPosition(at);
         t.setRotation(engine::eulerToQuat({pitch, yaw, 0.0f}));

@@ -40,6 +40,8 @@ private:
     friend class TrafficController;
     int listedLane_ = -1;  // the lane whose ordered list holds it, and its place there
     int slot_ = -1;
+    size_t rearHint_ = 0, middleHint_ = 0, frontHint_ = 0;  // the lane segments it was placed on
+    float centreDistance_ = -1.0f;  // from the centre this frame (-1: not yet)
 };
 
 class TrafficController : public engine::Component {
@@ -108,6 +110,9 @@ private:
     void settleLanes();
     void orderLanes();
     void relistAll();
+    // Whether the pool the cars hang under stands at the origin unturned and unscaled.
+    void checkPool();
+    bool poolAtOrigin_ = false;
     float idm(float v, float v0, float gap, float dv) const;
     int pickNext(int lane) const;
 

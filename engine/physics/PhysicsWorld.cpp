@@ -287,6 +287,20 @@ struct PhysicsWorld::Impl {
         return decompose(m);
     }
 
+    // The pose in its body of a collider on the body's own object, straight from its scale and
+    // centre; false when the object is not the body's or a scale in its chain is not plainly
+    // positive (or any parent's is not one), where only the matrices give it.
+    static bool ownPose(const Collider* c, const BodyEntry* owner, Pose& out) {
+        if (!owner || owner->rb->gameObject() != c->gameObject()) return false;
+        const Transform& t = c->gameObject()->transform;
+        if (!(t.localScale.x > 0.0f && t.localScale.y > 0.0f && t.localScale.z > 0.0f)) return false;
+        if (const Transform* p = t.parent(); p && p->lossyScale() != glm::vec3(1.0f)) return false;
+        out.position = t.localScale * c->center;
+        out.rotation = glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+        out.scale = t.localScale;
+        return true;
+    }
+
     void rebuildBody(BodyEntry* b) {
         Rigidbody* rb = b->rb;
         btRigidBody* body = b->body.get();
@@ -405,12 +419,20 @@ struct PhysicsWorld::Impl {
                 teardown(e);
                 resolve(c, e);
             }
-            const uint64_t stamp = c->gameObject()->transform.worldVersion();
-            const uint64_t ownerStamp = e->owner ? e->owner->rb->gameObject()->transform.worldVersion() : 0;
+            const bool onOwner = e->owner && e->owner->rb->gameObject() == c->gameObject();
+            const uint64_t stamp = onOwner ? 0 : c->gameObject()->transform.worldVersion();
+            const uint64_t ownerStamp = e->owner && !onOwner ? e->owner->rb->gameObject()->transform.worldVersion() : 0;
             // Unmoved since the last step (same transforms, same centre): what follows from the
             // pose (scale, child transform, volume pose) is as it was left.
             bool moved = false;
-            if (e->computedStamp == 0 || stamp != e->computedStamp || ownerStamp != e->computedOwnerStamp ||
+            if (Pose own; ownPose(c, e->owner, own)) {
+                // On the body's own object: its place in the body does not change as the body moves.
+                if (e->computedStamp == 0 || !(own == e->computed)) {
+                    e->computed = own;
+                    e->computedStamp = 1;
+                    moved = true;
+                }
+            } else if (e->computedStamp <= 1 || stamp != e->computedStamp || ownerStamp != e->computedOwnerStamp ||
                 c->center != e->computedCenter) {
                 e->computed = colliderPose(c, e->owner);
                 e->computedStamp = stamp;

@@ -373,6 +373,10 @@ TEST_F(TrafficTest, EachLaneListsItsCarsInOrderAsTheyComeAndGo) {
             ASSERT_EQ(got, want[l]) << "lane " << l;
         }
         EXPECT_EQ(listed, controller->activeCount());
+        for (TrafficCar* car : active()) {  // the rotation placed with the pose is that of its angles
+            const glm::quat q = car->transform().localRotation(), e = eulerToQuat(car->transform().localEulerAngles);
+            ASSERT_GT(std::abs(glm::dot(q, e)), 1.0f - 1e-6f) << "car at " << car->distance;
+        }
         EXPECT_TRUE(controller->carsInLane(-1).empty());
         EXPECT_TRUE(controller->carsInLane(99).empty());
     };
