@@ -84,6 +84,8 @@ void Autopilot::Track::set(std::vector<glm::vec3> pts) {
         hi = glm::max(hi, flat(p));
     }
     gridMin_ = lo;
+    // 16 m cells, coarser for a track spread over more than 8 km (at most 512 cells a side).
+    cell_ = std::max(16.0f, std::max(hi.x - lo.x, hi.y - lo.y) / 512.0f);
     gridW_ = static_cast<int>((hi.x - lo.x) / cell_) + 1;
     gridH_ = static_cast<int>((hi.y - lo.y) / cell_) + 1;
     auto cellsOf = [&](size_t i, auto&& visit) {

@@ -65,6 +65,18 @@ TEST(AutopilotTrack, WholeTrackLookupsOfTrackPointsAndFarPoints) {
             << "at (" << p.x << ", " << p.z << ")";
 }
 
+// A track spread over a country gets coarser cells, not millions of them, and answers the same.
+TEST(AutopilotTrack, AHugeTrackAnswersAsTheScanDoes) {
+    Autopilot::Track t;
+    std::vector<glm::vec3> pts;
+    for (int i = 0; i <= 200; ++i) pts.push_back({1000.0f * static_cast<float>(i), 0.0f, 300.0f * std::sin(0.1f * static_cast<float>(i))});
+    t.set(pts);
+    for (float x = -500.0f; x <= 200500.0f; x += 1234.5f) {
+        const glm::vec3 p(x, 0.0f, 250.0f);
+        ASSERT_EQ(t.locate(p, 0.0f, 1e7f), t.locateByScan(p, 0.0f, 1e7f)) << "at " << x;
+    }
+}
+
 TEST(AutopilotTrack, ShortTracksAnswerWithoutSegments) {
     Autopilot::Track t;
     EXPECT_EQ(t.locate({1.0f, 0.0f, 1.0f}, 0.0f, 10.0f), 0.0f);
