@@ -227,6 +227,15 @@ void GameObject::SetAsLastSibling() {
     }
 }
 
+namespace {
+uint64_t& parentEpoch() {
+    static uint64_t epoch = 1;
+    return epoch;
+}
+}  // namespace
+
+uint64_t GameObject::ParentEpoch() { return parentEpoch(); }
+
 std::unique_ptr<GameObject> GameObject::detachChild(GameObject* c) {
     auto it = std::find_if(children_.begin(), children_.end(), [&](auto& u) { return u.get() == c; });
     if (it == children_.end()) return nullptr;
@@ -234,12 +243,14 @@ std::unique_ptr<GameObject> GameObject::detachChild(GameObject* c) {
     children_.erase(it);
     owned->parent_ = nullptr;
     ++hierarchyEpoch();
+    ++parentEpoch();
     return owned;
 }
 
 void GameObject::adoptChild(std::unique_ptr<GameObject> c, int index) {
     c->parent_ = this;
     ++hierarchyEpoch();
+    ++parentEpoch();
     c->scene_ = nullptr;
     if (index < 0 || index > childCount())
         children_.push_back(std::move(c));

@@ -193,6 +193,8 @@ public:
     std::unique_ptr<GameObject> detachChild(GameObject* c);
     void adoptChild(std::unique_ptr<GameObject> c, int index = -1);
     void setSceneRoot(Scene* s) { scene_ = s; }
+    // Moves on whenever an object gets or loses a parent (so the world poses below it may change).
+    static uint64_t ParentEpoch();
     void destroyNow();  // OnDestroy on the subtree, marks every object and component dead
     void removeDeadComponents();
 

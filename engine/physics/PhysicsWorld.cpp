@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <unordered_map>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -118,6 +119,7 @@ struct ColliderEntry {
     Pose computed;
     uint64_t computedStamp = 0, computedOwnerStamp = 0;
     glm::vec3 computedCenter{0.0f};
+    int watch = -1;  // its object's place in the world's watch list (volumes of their own)
 };
 
 struct BodyEntry {
@@ -169,6 +171,67 @@ struct PhysicsWorld::Impl {
     uint64_t seenVersion = 0;
     long stepCount = 0;
     bool stepping = false;
+
+    // The transforms the volumes of their own hang from (their objects and every ancestor),
+    // parents before children, with their fields as last seen. Each step compares each once and
+    // passes a change down; a volume is worked out again only when its chain moved. The list is
+    // made again when colliders come or go, and from scratch (all counted as moved) when an
+    // object changed parents.
+    struct Watch {
+        const Transform* t = nullptr;
+        int parent = -1;
+        glm::vec3 position{0.0f}, euler{0.0f}, scale{1.0f};
+        bool moved = true;
+    };
+    std::vector<Watch> watched;
+    uint64_t watchedVersion = 0, watchedParents = 0;
+
+    void rewatch() {
+        auto& reg = physics::registry();
+        const bool parentsChanged = GameObject::ParentEpoch() != watchedParents;
+        std::unordered_map<const Transform*, Watch> before;
+        if (!parentsChanged)
+            for (const Watch& w : watched) before.emplace(w.t, w);
+        watched.clear();
+        std::unordered_map<const Transform*, int> index;
+        auto add = [&](auto&& self, const Transform* t) -> int {
+            if (auto it = index.find(t); it != index.end()) return it->second;
+            const Transform* p = t->parent();
+            const int parent = p ? self(self, p) : -1;
+            Watch w;
+            if (auto old = before.find(t); old != before.end()) {
+                w = old->second;  // as last seen: a change since still counts
+            } else {
+                w.t = t;
+                w.position = t->localPosition;
+                w.euler = t->localEulerAngles;
+                w.scale = t->localScale;
+                w.moved = true;
+            }
+            w.parent = parent;
+            watched.push_back(w);
+            index.emplace(t, static_cast<int>(watched.size()) - 1);
+            return static_cast<int>(watched.size()) - 1;
+        };
+        for (Collider* c : reg.colliders)
+            if (ColliderEntry* e = entryOf(c)) e->watch = e->owner ? -1 : add(add, &c->gameObject()->transform);
+        watchedVersion = reg.version;
+        watchedParents = GameObject::ParentEpoch();
+    }
+
+    // Compares every watched transform with what was last seen; true for those that moved.
+    void lookOver() {
+        for (Watch& w : watched) {
+            const Transform& t = *w.t;
+            const bool own = t.localPosition != w.position || t.localEulerAngles != w.euler || t.localScale != w.scale;
+            if (own) {
+                w.position = t.localPosition;
+                w.euler = t.localEulerAngles;
+                w.scale = t.localScale;
+            }
+            w.moved = w.moved || own || (w.parent >= 0 && watched[static_cast<size_t>(w.parent)].moved);
+        }
+    }
 
     struct Pair {
         Handle<Collider> a, b;
@@ -230,6 +293,7 @@ struct PhysicsWorld::Impl {
         e->childIndex = -1;
         e->resolved = false;
         e->hasPose = false;
+        e->computedStamp = 0;  // its pose is worked out again, in its new frame
     }
 
     void resolve(Collider* c, ColliderEntry* e) {
@@ -412,20 +476,31 @@ struct PhysicsWorld::Impl {
             }
         }
 
+        if (reg.version != watchedVersion || GameObject::ParentEpoch() != watchedParents) rewatch();
+        lookOver();
         for (Collider* c : reg.colliders) {
             ColliderEntry* e = entryOf(c);
             if (!e) continue;
             if (e->shape && e->builtTrigger != c->isTrigger) {
                 teardown(e);
                 resolve(c, e);
+                if (!e->owner && e->watch < 0) watchedVersion = 0;  // it left its body: watch it from the next step
             }
             const bool onOwner = e->owner && e->owner->rb->gameObject() == c->gameObject();
-            const uint64_t stamp = onOwner ? 0 : c->gameObject()->transform.worldVersion();
+            const bool watchedVolume = !e->owner && e->watch >= 0;
+            const uint64_t stamp = onOwner || watchedVolume ? 0 : c->gameObject()->transform.worldVersion();
             const uint64_t ownerStamp = e->owner && !onOwner ? e->owner->rb->gameObject()->transform.worldVersion() : 0;
             // Unmoved since the last step (same transforms, same centre): what follows from the
             // pose (scale, child transform, volume pose) is as it was left.
             bool moved = false;
-            if (Pose own; ownPose(c, e->owner, own)) {
+            if (watchedVolume) {
+                if (e->computedStamp == 0 || watched[static_cast<size_t>(e->watch)].moved || c->center != e->computedCenter) {
+                    e->computed = colliderPose(c, nullptr);
+                    e->computedStamp = 1;
+                    e->computedCenter = c->center;
+                    moved = true;
+                }
+            } else if (Pose own; ownPose(c, e->owner, own)) {
                 // On the body's own object: its place in the body does not change as the body moves.
                 if (e->computedStamp == 0 || !(own == e->computed)) {
                     e->computed = own;
@@ -480,6 +555,8 @@ struct PhysicsWorld::Impl {
             }
             e->object->setUserIndex2(c->layer());
         }
+
+        for (Watch& w : watched) w.moved = false;
 
         for (Rigidbody* rb : reg.bodies) {
             BodyEntry* b = entryOf(rb);

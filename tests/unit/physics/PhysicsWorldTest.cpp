@@ -443,3 +443,28 @@ TEST_F(PhysicsTest, AMeshColliderFollowsItsRenderersMesh) {
     ASSERT_TRUE(world->Raycast({0, 10, 0}, {0, -1, 0}, hit));
     EXPECT_NEAR(hit.point.y, 1.0f, 1e-3f);
 }
+
+// A volume moved under another parent (its own fields unchanged) is met below its new parent,
+// and one that was not moved stays where it is.
+TEST_F(PhysicsTest, AStaticColliderGivenAnotherParentIsMetBelowIt) {
+    GameObject *a = nullptr, *b = nullptr, *moved = nullptr;
+    load([&](Scene& s) {
+        a = s.CreateObject("A");
+        b = s.CreateObject("B");
+        b->transform.localPosition = {40, 0, 0};
+        moved = a->CreateChild("Moved");
+        moved->AddComponent<BoxCollider>()->size = {1, 1, 1};
+        GameObject* stays = a->CreateChild("Stays");
+        stays->transform.localPosition = {0, 0, 10};
+        stays->AddComponent<BoxCollider>()->size = {1, 1, 1};
+    });
+    frames(2);
+    moved->SetParent(b);
+    frames(1);
+    RaycastHit hit;
+    ASSERT_TRUE(world->Raycast({40, 10, 0}, {0, -1, 0}, hit));
+    EXPECT_EQ(hit.collider->name(), "Moved");
+    EXPECT_FALSE(world->Raycast({0, 10, 0}, {0, -1, 0}, hit));
+    ASSERT_TRUE(world->Raycast({0, 10, 10}, {0, -1, 0}, hit));
+    EXPECT_EQ(hit.collider->name(), "Stays");
+}
