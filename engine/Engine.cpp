@@ -1,6 +1,7 @@
 // The frame loop.
 #include "engine/Engine.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/Internal.h"
@@ -26,17 +27,29 @@ State& state() {
     return s;
 }
 
+// Calls `call` on the components of one hook list in creation order. Components made during
+// the walk wait for the next frame; one taken out before its turn is passed by, one put in ahead
+// of the walk's place gets its turn. The list may change under any call: the walk then finds its
+// place again by order.
 template <class F>
-void forEachLive(F&& call) {
-    auto& list = internal::components();
-    const size_t n = list.size();  // components made during the pass wait for the next frame
-    // Entries are only erased between frames, so the list's own lifetime records stay valid while
-    // a hook runs (no reference count moved per component and hook).
-    for (size_t i = 0; i < n && i < list.size(); ++i) {
-        const internal::ComponentEntry& e = list[i];
-        if (!e.ticks || !e.life->alive) continue;
-        Component* c = e.component;
-        if (!c->life.started || !c->isActiveAndEnabled()) continue;
+void walk(internal::Hook hook, bool started, F&& call) {
+    internal::HookList& list = internal::hookList(hook);
+    const uint64_t limit = internal::nextOrder();
+    uint64_t last = 0;
+    size_t i = 0;
+    uint64_t seen = list.version;
+    for (;;) {
+        if (list.version != seen) {
+            seen = list.version;
+            i = static_cast<size_t>(std::upper_bound(list.items.begin(), list.items.end(), last,
+                                                     [](uint64_t o, const Component* c) { return o < c->life.order; }) -
+                                    list.items.begin());
+        }
+        if (i >= list.items.size()) break;
+        Component* c = list.items[i++];
+        if (c->life.order >= limit) break;
+        last = c->life.order;
+        if (!c->isAlive() || c->life.started != started || !c->isActiveAndEnabled()) continue;
         call(c);
     }
 }
@@ -51,30 +64,25 @@ void Engine::Frame(float dt) {
     ++Time::frameCount;
     Clock::Advance(dt);
 
-    {
-        auto& list = internal::components();
-        const size_t n = list.size();
-        for (size_t i = 0; i < n && i < list.size(); ++i) {
-            Component* c = list[i].component;
-            if (!list[i].ticks || !list[i].life->alive || c->life.started || !c->isActiveAndEnabled()) continue;
-            c->life.started = true;
-            c->Start();
-        }
-    }
+    walk(internal::kStart, false, [](Component* c) {
+        c->life.started = true;
+        internal::hookList(internal::kStart).erase(c);
+        c->Start();
+    });
 
     s.fixedAccumulator += Time::deltaTime;
     for (int steps = 0; s.fixedAccumulator + 1e-9 >= Time::fixedDeltaTime && steps < 8; ++steps) {
         s.fixedAccumulator -= Time::fixedDeltaTime;
-        forEachLive([](Component* c) { c->FixedUpdate(); });
+        walk(internal::kFixedUpdate, true, [](Component* c) { c->FixedUpdate(); });
         if (s.physicsStep) s.physicsStep(Time::fixedDeltaTime);
     }
     if (s.fixedAccumulator > Time::fixedDeltaTime) s.fixedAccumulator = 0.0;  // a long frame drops the rest
 
-    forEachLive([](Component* c) { c->Update(); });
+    walk(internal::kUpdate, true, [](Component* c) { c->Update(); });
     routines::runFrame();
     tween::runFrame(Time::deltaTime, Time::unscaledDeltaTime);
-    forEachLive([](Component* c) { c->LateUpdate(); });
-    forEachLive([](Component* c) { c->OnGUI(); });
+    walk(internal::kLateUpdate, true, [](Component* c) { c->LateUpdate(); });
+    walk(internal::kOnGUI, true, [](Component* c) { c->OnGUI(); });
     Input::EndFrame();
 
     auto actions = std::move(s.endOfFrame);
@@ -89,7 +97,7 @@ void Engine::Shutdown() {
     SceneManager::unloadAll();
     routines::clear();
     tween::clear();
-    internal::components().clear();
+    internal::clearHookLists();
     auto& s = state();
     s.endOfFrame.clear();
     s.fixedAccumulator = 0.0;

@@ -68,9 +68,48 @@ void Transform::refreshLocal() const {
     c.localVersion = nextTransformVersion();
 }
 
-const glm::mat4& Transform::world() const {
-    refreshLocal();
+void Transform::setLocalPose(const glm::vec3& position, const glm::vec3& euler, const glm::quat& rotation) {
+    localPosition = position;
+    localEulerAngles = euler;
     Cache& c = cache_;
+    c.rotation = rotation;
+    c.position = localPosition;
+    c.euler = localEulerAngles;
+    c.scale = localScale;
+    glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition);
+    m *= glm::mat4_cast(c.rotation);
+    c.local = glm::scale(m, localScale);
+    c.localVersion = nextTransformVersion();
+}
+
+namespace {
+struct PassState {
+    uint64_t current = 0;  // 0: no pass open
+    uint64_t last = 0;
+    int depth = 0;
+};
+PassState& passState() {
+    static PassState p;
+    return p;
+}
+}  // namespace
+
+Transform::Pass::Pass() {
+    PassState& p = passState();
+    if (p.depth++ == 0) p.current = ++p.last;
+}
+
+Transform::Pass::~Pass() {
+    PassState& p = passState();
+    if (--p.depth == 0) p.current = 0;
+}
+
+const glm::mat4& Transform::world() const {
+    Cache& c = cache_;
+    const uint64_t pass = passState().current;
+    if (pass != 0 && c.checkedInPass == pass) return c.world;
+    c.checkedInPass = pass;
+    refreshLocal();
     const Transform* p = parent();
     const glm::mat4* parentWorld = p ? &p->world() : nullptr;
     const uint64_t parentVersion = p ? p->cache_.worldVersion : 0;
@@ -188,6 +227,15 @@ void GameObject::SetAsLastSibling() {
     }
 }
 
+namespace {
+uint64_t& parentEpoch() {
+    static uint64_t epoch = 1;
+    return epoch;
+}
+}  // namespace
+
+uint64_t GameObject::ParentEpoch() { return parentEpoch(); }
+
 std::unique_ptr<GameObject> GameObject::detachChild(GameObject* c) {
     auto it = std::find_if(children_.begin(), children_.end(), [&](auto& u) { return u.get() == c; });
     if (it == children_.end()) return nullptr;
@@ -195,12 +243,14 @@ std::unique_ptr<GameObject> GameObject::detachChild(GameObject* c) {
     children_.erase(it);
     owned->parent_ = nullptr;
     ++hierarchyEpoch();
+    ++parentEpoch();
     return owned;
 }
 
 void GameObject::adoptChild(std::unique_ptr<GameObject> c, int index) {
     c->parent_ = this;
     ++hierarchyEpoch();
+    ++parentEpoch();
     c->scene_ = nullptr;
     if (index < 0 || index > childCount())
         children_.push_back(std::move(c));
@@ -278,7 +328,8 @@ void GameObject::attach(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->bindTo(this);
     components_.push_back(std::move(c));
-    internal::components().push_back({raw, raw->lifetime(), raw->hasFrameHooks()});
+    raw->life.order = internal::takeOrder();
+    raw->life.hooks = internal::hooksOf(raw);
     internal::refreshComponent(raw);
 }
 
@@ -301,8 +352,10 @@ void GameObject::destroyNow() {
         if (!c->isAlive()) continue;
         if (c->life.onEnableCalled) {
             c->life.onEnableCalled = false;
+            internal::setListed(c.get(), false);
             c->OnDisable();
         }
+        internal::setListed(c.get(), false);
         routines::stopAll(c.get());
         if (c->life.awoken && !c->life.destroyed) {
             c->life.destroyed = true;
@@ -319,6 +372,10 @@ void GameObject::removeDeadComponents() {
 }
 
 // ---- components -------------------------------------------------------------------------------
+
+Component::~Component() {
+    if (life.listed) internal::setListed(this, false);
+}
 
 void Component::setEnabled(bool on) {
     if (enabled_ == on) return;
@@ -339,13 +396,78 @@ void Component::StopAllCoroutines() { routines::stopAll(this); }
 
 namespace internal {
 
-std::vector<ComponentEntry>& components() {
-    static auto& all = *new std::vector<ComponentEntry>;  // outlives every scene torn down at exit
-    return all;
+namespace {
+uint64_t& orderCounter() {
+    static uint64_t next = 1;
+    return next;
+}
+HookList* hookLists() {
+    static auto* lists = new HookList[kHookCount];  // outlives every scene torn down at exit
+    return lists;
+}
+bool before(const Component* a, uint64_t order) { return a->life.order < order; }
+}  // namespace
+
+uint64_t takeOrder() { return orderCounter()++; }
+uint64_t nextOrder() { return orderCounter(); }
+
+// Which of the frame hooks the component's class overrides: the address its virtual call
+// resolves to against the base class's (a GNU extension; elsewhere every hook counts).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpmf-conversions"
+#pragma GCC diagnostic ignored "-Wpedantic"
+uint8_t hooksOf(Component* c) {
+    if (!c->hasFrameHooks()) return 0;
+    static Component plain;
+    using Fn = void (*)(Component*);
+    uint8_t bits = 1u << kStart;  // every ticking component is started, which gates its other hooks
+    if ((Fn)(c->*(&Component::FixedUpdate)) != (Fn)(plain.*(&Component::FixedUpdate))) bits |= 1u << kFixedUpdate;
+    if ((Fn)(c->*(&Component::Update)) != (Fn)(plain.*(&Component::Update))) bits |= 1u << kUpdate;
+    if ((Fn)(c->*(&Component::LateUpdate)) != (Fn)(plain.*(&Component::LateUpdate))) bits |= 1u << kLateUpdate;
+    if ((Fn)(c->*(&Component::OnGUI)) != (Fn)(plain.*(&Component::OnGUI))) bits |= 1u << kOnGUI;
+    return bits;
+}
+#pragma GCC diagnostic pop
+#else
+uint8_t hooksOf(Component* c) { return c->hasFrameHooks() ? static_cast<uint8_t>((1u << kHookCount) - 1) : 0; }
+#endif
+
+void HookList::insert(Component* c) {
+    auto at = std::lower_bound(items.begin(), items.end(), c->life.order, before);
+    if (at != items.end() && *at == c) return;
+    items.insert(at, c);
+    ++version;
 }
 
-void compactComponents() {
-    std::erase_if(components(), [](const ComponentEntry& e) { return !e.life->alive; });
+void HookList::erase(Component* c) {
+    auto at = std::lower_bound(items.begin(), items.end(), c->life.order, before);
+    if (at == items.end() || *at != c) return;
+    items.erase(at);
+    ++version;
+}
+
+HookList& hookList(Hook h) { return hookLists()[h]; }
+
+void setListed(Component* c, bool on) {
+    if (on == c->life.listed || (on && c->life.hooks == 0)) return;
+    c->life.listed = on;
+    for (int h = 0; h < kHookCount; ++h) {
+        if (!(c->life.hooks & (1u << h))) continue;
+        if (h == kStart && c->life.started) continue;
+        if (on)
+            hookLists()[h].insert(c);
+        else
+            hookLists()[h].erase(c);
+    }
+}
+
+void clearHookLists() {
+    for (int h = 0; h < kHookCount; ++h) {
+        for (Component* c : hookLists()[h].items) c->life.listed = false;
+        hookLists()[h].items.clear();
+        ++hookLists()[h].version;
+    }
 }
 
 int& deferLifecycle() {
@@ -367,9 +489,11 @@ void refreshComponent(Component* c) {
     const bool should = c->enabled() && g->activeInHierarchy();
     if (should && !c->life.onEnableCalled) {
         c->life.onEnableCalled = true;
+        setListed(c, true);
         c->OnEnable();
     } else if (!should && c->life.onEnableCalled) {
         c->life.onEnableCalled = false;
+        setListed(c, false);
         c->OnDisable();
     }
     if (!g->activeInHierarchy()) routines::stopAll(c);
@@ -400,8 +524,10 @@ void runDestroys() {
             if (!c) continue;
             if (c->life.onEnableCalled) {
                 c->life.onEnableCalled = false;
+                setListed(c, false);
                 c->OnDisable();
             }
+            setListed(c, false);
             routines::stopAll(c);
             if (c->life.awoken && !c->life.destroyed) {
                 c->life.destroyed = true;
@@ -421,7 +547,6 @@ void runDestroys() {
             }
         }
     }
-    compactComponents();
 }
 
 }  // namespace internal

@@ -34,6 +34,10 @@ public:
     glm::quat localRotation() const;
     void setLocalRotation(const glm::quat& q);
 
+    // Writes the local position and angles together with the rotation they stand for (the
+    // caller's own, cheaper, working of eulerToQuat(euler)), so that it is not worked out again.
+    void setLocalPose(const glm::vec3& position, const glm::vec3& euler, const glm::quat& rotation);
+
     glm::mat4 localMatrix() const;
     glm::mat4 localToWorld() const;
     glm::mat4 worldToLocal() const { return glm::inverse(localToWorld()); }
@@ -55,6 +59,17 @@ public:
     glm::vec3 right() const { return rotation() * glm::vec3(1, 0, 0); }
     glm::vec3 up() const { return rotation() * glm::vec3(0, 1, 0); }
 
+    // While a pass is open no transform may be written: each world matrix is then checked against
+    // its fields once in the pass and answered from the cache after that. The physics sync reads
+    // the poses of every collider in one pass, so a parent shared by many colliders is checked once.
+    class Pass {
+    public:
+        Pass();
+        ~Pass();
+        Pass(const Pass&) = delete;
+        Pass& operator=(const Pass&) = delete;
+    };
+
     glm::vec3 TransformPoint(const glm::vec3& local) const;
     glm::vec3 InverseTransformPoint(const glm::vec3& world) const;
     void LookAt(const glm::vec3& worldTarget, const glm::vec3& worldUp = {0, 1, 0});
@@ -75,6 +90,7 @@ private:
         glm::mat4 world{1.0f};
         const Transform* worldParent = nullptr;
         uint64_t worldParentVersion = 0, worldLocalVersion = 0, worldVersion = 0;
+        uint64_t checkedInPass = 0;  // the pass in which the world matrix was last checked
     };
     mutable Cache cache_;
     void refreshLocal() const;
@@ -177,6 +193,8 @@ public:
     std::unique_ptr<GameObject> detachChild(GameObject* c);
     void adoptChild(std::unique_ptr<GameObject> c, int index = -1);
     void setSceneRoot(Scene* s) { scene_ = s; }
+    // Moves on whenever an object gets or loses a parent (so the world poses below it may change).
+    static uint64_t ParentEpoch();
     void destroyNow();  // OnDestroy on the subtree, marks every object and component dead
     void removeDeadComponents();
 
@@ -198,7 +216,7 @@ public:
     Component() = default;
     Component(const Component& o) : Trackable(o), enabled_(o.enabled_) {}
     Component& operator=(const Component&) = delete;
-    ~Component() override = default;
+    ~Component() override;
 
     GameObject* gameObject() const { return gameObject_; }
     Transform& transform() const { return gameObject_->transform; }
@@ -245,6 +263,9 @@ public:
         bool onEnableCalled = false;
         bool started = false;
         bool destroyed = false;
+        uint64_t order = 0;  // creation order among all components: the order hooks are called in
+        uint8_t hooks = 0;   // the frame hooks its class overrides (see internal::Hook)
+        bool listed = false; // in the frame loop's hook lists (from OnEnable to OnDisable)
     };
     LifeState life;
     void bindTo(GameObject* g) { gameObject_ = g; }

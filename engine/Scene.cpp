@@ -54,7 +54,6 @@ void Scene::adoptRoot(std::unique_ptr<GameObject> g, int index) {
 void Scene::destroyAll() {
     for (auto& g : roots_) g->destroyNow();
     roots_.clear();
-    internal::compactComponents();
 }
 
 // ---- registry and loading ---------------------------------------------------------------------

@@ -62,6 +62,72 @@ void TrafficController::RebuildNetwork() {
             segments_.push_back({static_cast<int>(l), i, lane.cumulative[i], lane.cumulative[i + 1]});
     }
     builtLanes_ = network.lanes.size();
+    relistAll();
+}
+
+void TrafficController::checkPool() {
+    const GameObject* pool = poolRoot_.get();
+    poolAtOrigin_ = !pool || pool->transform.localToWorld() == glm::mat4(1.0f);
+}
+
+// ---- the lanes' ordered lists -----------------------------------------------------------------
+
+const std::vector<TrafficCar*>& TrafficController::carsInLane(int lane) const {
+    static const std::vector<TrafficCar*> none;
+    return lane >= 0 && lane < static_cast<int>(laneCars_.size()) ? laneCars_[static_cast<size_t>(lane)] : none;
+}
+
+void TrafficController::relistAll() {
+    laneCars_.assign(network.lanes.size(), {});
+    for (auto& h : cars_)
+        if (TrafficCar* car = h.get()) car->listedLane_ = car->slot_ = -1;
+    for (auto& h : cars_)
+        if (TrafficCar* car = h.get(); car && car->gameObject()->activeSelf()) enterLane(car);
+}
+
+void TrafficController::enterLane(TrafficCar* car) {
+    if (car->listedLane_ >= 0 || car->lane < 0 || car->lane >= static_cast<int>(laneCars_.size())) return;
+    auto& list = laneCars_[static_cast<size_t>(car->lane)];
+    auto at = std::upper_bound(list.begin(), list.end(), car->distance,
+                               [](float d, const TrafficCar* o) { return d < o->distance; });
+    at = list.insert(at, car);
+    car->listedLane_ = car->lane;
+    for (auto it = at; it != list.end(); ++it) (*it)->slot_ = static_cast<int>(it - list.begin());
+}
+
+void TrafficController::leaveLane(TrafficCar* car) {
+    if (car->listedLane_ < 0 || car->listedLane_ >= static_cast<int>(laneCars_.size())) {
+        car->listedLane_ = car->slot_ = -1;
+        return;
+    }
+    auto& list = laneCars_[static_cast<size_t>(car->listedLane_)];
+    const size_t k = static_cast<size_t>(car->slot_);
+    if (k < list.size() && list[k] == car) {
+        list.erase(list.begin() + static_cast<long>(k));
+        for (size_t i = k; i < list.size(); ++i) list[i]->slot_ = static_cast<int>(i);
+    }
+    car->listedLane_ = car->slot_ = -1;
+}
+
+// After a step: the cars that changed lanes or went move to their new lists.
+void TrafficController::settleLanes() {
+    for (TrafficCar* car : moved_) leaveLane(car);
+    for (TrafficCar* car : moved_)
+        if (car->gameObject()->activeSelf()) enterLane(car);
+    moved_.clear();
+}
+
+// Before a step: each list with cars in order by distance again (the cars moved on since; an
+// insertion pass, as they rarely swap places).
+void TrafficController::orderLanes() {
+    std::sort(busyLanes_.begin(), busyLanes_.end());
+    busyLanes_.erase(std::unique(busyLanes_.begin(), busyLanes_.end()), busyLanes_.end());
+    for (int l : busyLanes_) {
+        auto& list = laneCars_[static_cast<size_t>(l)];
+        for (size_t i = 1; i < list.size(); ++i)
+            for (size_t j = i; j > 0 && list[j]->distance < list[j - 1]->distance; --j) std::swap(list[j], list[j - 1]);
+        for (size_t i = 0; i < list.size(); ++i) list[i]->slot_ = static_cast<int>(i);
+    }
 }
 
 glm::vec3 TrafficController::centerPosition() const {
@@ -135,6 +201,11 @@ TrafficCar* TrafficController::freeCar() {
 void TrafficController::Despawn(TrafficCar* car) {
     if (!car) return;
     car->gameObject()->SetActive(false);
+    // During a step the lists stay as the step found them: it leaves its list after the step.
+    if (stepping_)
+        moved_.push_back(car);
+    else
+        leaveLane(car);
     car->lane = car->nextLane = -1;
     car->speed = 0.0f;
     car->holding = TrafficCar::Holding::Free;
@@ -201,8 +272,12 @@ bool TrafficController::TrySpawn() {
         car->speedFactor = engine::Random::Range(0.85f, 1.1f);
         car->speed = 0.5f * lane.speedLimit / 3.6f * car->speedFactor;
         car->holding = TrafficCar::Holding::Free;
+        checkPool();
         place(car);
+        car->centreDistance_ = -1.0f;
         car->gameObject()->SetActive(true);
+        leaveLane(car);
+        enterLane(car);
         return true;
     }
     return false;
@@ -213,18 +288,24 @@ bool TrafficController::TrySpawn() {
 void TrafficController::Update() {
     if (builtLanes_ != network.lanes.size()) RebuildNetwork();
     const glm::vec3 c = centerPosition();
+    // Each car's distance from the centre is worked out once a frame (cars do not move here).
+    int active = 0;
     for (auto& h : cars_)
-        if (TrafficCar* car = h.get(); car && car->gameObject()->activeSelf() &&
-                                       flatDistance(car->transform().position(), c) > activationRadius)
-            Despawn(car);
+        if (TrafficCar* car = h.get(); car && car->gameObject()->activeSelf()) {
+            car->centreDistance_ = flatDistance(car->transform().position(), c);
+            if (car->centreDistance_ > activationRadius)
+                Despawn(car);
+            else
+                ++active;
+        }
     // Lowered limits: the farthest cars go first, then parked cars beyond the pool size.
     const int target = std::max(0, std::min(density, poolSize));
-    for (int active = activeCount(); active > target; --active) {
+    for (; active > target; --active) {
         TrafficCar* farthest = nullptr;
         float best = -1.0f;
         for (auto& h : cars_)
             if (TrafficCar* car = h.get(); car && car->gameObject()->activeSelf()) {
-                const float d = flatDistance(car->transform().position(), c);
+                const float d = car->centreDistance_;
                 if (d > best) {
                     best = d;
                     farthest = car;
@@ -239,11 +320,12 @@ void TrafficController::Update() {
         cars_.erase(cars_.begin() + static_cast<long>(i));
     }
     timer_ += engine::Time::deltaTime;
-    if (timer_ >= spawnInterval && activeCount() < target && TrySpawn()) timer_ = 0.0f;
+    if (timer_ >= spawnInterval && active < target && TrySpawn()) timer_ = 0.0f;
     for (auto& h : cars_) {
         TrafficCar* car = h.get();
         if (!car || !car->gameObject()->activeSelf() || !car->headlights) continue;
-        const bool on = headlightsWanted && flatDistance(car->transform().position(), c) <= headlightCullDistance;
+        if (car->centreDistance_ < 0.0f) car->centreDistance_ = flatDistance(car->transform().position(), c);  // new
+        const bool on = headlightsWanted && car->centreDistance_ <= headlightCullDistance;
         if (car->headlights->activeSelf() != on) car->headlights->SetActive(on);
     }
 }
@@ -261,20 +343,28 @@ void TrafficController::FixedUpdate() {
     lastCenter_ = c;
     hasLastCenter_ = true;
 
-    std::vector<std::vector<TrafficCar*>> byLane(network.lanes.size());
+    if (laneCars_.size() != network.lanes.size()) relistAll();
+    checkPool();
     std::vector<TrafficCar*> active;
+    busyLanes_.clear();
     for (auto& h : cars_)
         if (TrafficCar* car = h.get(); car && car->gameObject()->activeSelf()) {
             if (car->lane < 0 || car->lane >= network.laneCount()) {
                 Despawn(car);
                 continue;
             }
-            byLane[static_cast<size_t>(car->lane)].push_back(car);
+            if (car->listedLane_ != car->lane) {  // put on its lane by hand: list it now
+                leaveLane(car);
+                enterLane(car);
+            }
             active.push_back(car);
+            busyLanes_.push_back(car->lane);
         }
-    for (auto& list : byLane)
-        std::sort(list.begin(), list.end(), [](const TrafficCar* a, const TrafficCar* b) { return a->distance < b->distance; });
-    for (TrafficCar* car : active) drive(car, dt, byLane, c, busVel);
+    orderLanes();
+    stepping_ = true;
+    for (TrafficCar* car : active) drive(car, dt, c, busVel);
+    stepping_ = false;
+    settleLanes();
 }
 
 float TrafficController::idm(float v, float v0, float gap, float dv) const {
@@ -288,8 +378,7 @@ float TrafficController::idm(float v, float v0, float gap, float dv) const {
     return std::clamp(a, -maxBraking, maxAcceleration);
 }
 
-void TrafficController::drive(TrafficCar* car, float dt, const std::vector<std::vector<TrafficCar*>>& byLane,
-                              const glm::vec3& busPos, const glm::vec3& busVel) {
+void TrafficController::drive(TrafficCar* car, float dt, const glm::vec3& busPos, const glm::vec3& busVel) {
     const TrafficLane& lane = network.lanes[static_cast<size_t>(car->lane)];
     const float v = car->speed;
     const float v0 = lane.speedLimit / 3.6f * car->speedFactor;
@@ -305,16 +394,20 @@ void TrafficController::drive(TrafficCar* car, float dt, const std::vector<std::
     };
 
     // The car ahead in this lane, else the last one into the lane it goes on to.
+    // The lists are in order as the step began; cars driven before this one read where they are now.
     bool found = false;
-    for (TrafficCar* o : byLane[static_cast<size_t>(car->lane)])
-        if (o != car && o->distance > car->distance) {
+    const auto& ahead = laneCars_[static_cast<size_t>(car->lane)];
+    for (size_t k = static_cast<size_t>(car->slot_) + 1; k < ahead.size(); ++k) {
+        const TrafficCar* o = ahead[k];
+        if (o->gameObject()->activeSelf() && o->distance > car->distance) {
             obstacle(o->distance - car->distance - (o->length + car->length) * 0.5f, o->speed, TrafficCar::Holding::Car);
             found = true;
             break;
         }
+    }
     if (!found && car->nextLane >= 0)
-        for (TrafficCar* o : byLane[static_cast<size_t>(car->nextLane)]) {
-            if (o == car) continue;
+        for (TrafficCar* o : laneCars_[static_cast<size_t>(car->nextLane)]) {
+            if (o == car || !o->gameObject()->activeSelf()) continue;
             const float g = lane.length - car->distance + o->distance - (o->length + car->length) * 0.5f;
             if (g < lookAhead) obstacle(g, o->speed, TrafficCar::Holding::Car);
             break;
@@ -334,8 +427,11 @@ void TrafficController::drive(TrafficCar* car, float dt, const std::vector<std::
             signal(lane.length - front + s.distance, s.signal);
 
     // The bus, when it stands or drives in this car's lane ahead of it.
-    const glm::vec3 pos = car->transform().position();
-    glm::vec3 dir = car->transform().forward();
+    // Under a pool at the origin the car's own pose is its pose in the world (and exactly so).
+    const engine::Transform& t = car->transform();
+    const bool own = poolAtOrigin_ && t.parent() == &poolRoot_->transform;
+    const glm::vec3 pos = own ? t.localPosition : t.position();
+    glm::vec3 dir = own ? t.localRotation() * glm::vec3(0, 0, 1) : t.forward();
     dir.y = 0.0f;
     if (glm::length(dir) > 1e-4f) {
         dir = glm::normalize(dir);
@@ -360,6 +456,7 @@ void TrafficController::drive(TrafficCar* car, float dt, const std::vector<std::
         car->distance -= len;
         car->lane = car->nextLane;
         car->nextLane = pickNext(car->lane);
+        if (moved_.empty() || moved_.back() != car) moved_.push_back(car);
     }
     place(car);
 }
@@ -367,19 +464,41 @@ void TrafficController::drive(TrafficCar* car, float dt, const std::vector<std::
 void TrafficController::place(TrafficCar* car) {
     const TrafficLane& lane = network.lanes[static_cast<size_t>(car->lane)];
     const float half = car->length * 0.5f;
-    auto along = [&](float s) {
-        if (s > lane.length && car->nextLane >= 0) return network.lanes[static_cast<size_t>(car->nextLane)].PointAt(s - lane.length);
-        return lane.PointAt(s);
+    auto along = [&](float s, size_t& hint) {
+        if (s > lane.length && car->nextLane >= 0)
+            return network.lanes[static_cast<size_t>(car->nextLane)].PointAt(s - lane.length, hint);
+        return lane.PointAt(s, hint);
     };
     // Heading from rear axle to front axle, so a car swings through bends instead of snapping.
-    glm::vec3 dir = along(car->distance + half) - along(car->distance - half);
+    glm::vec3 dir = along(car->distance + half, car->frontHint_) - along(car->distance - half, car->rearHint_);
     if (glm::length(dir) < 1e-4f) dir = lane.DirectionAt(car->distance);
     dir = glm::normalize(dir);
-    const float yaw = glm::degrees(std::atan2(dir.x, dir.z));
+    float yaw = glm::degrees(std::atan2(dir.x, dir.z));
     const float pitch = -glm::degrees(std::asin(std::clamp(dir.y, -1.0f, 1.0f)));
+    if (yaw < 0.0f) yaw += 360.0f;
     engine::Transform& t = car->gameObject()->transform;
-    t.setPosition(lane.PointAt(car->distance));
-    t.setEulerAngles({pitch, yaw, 0.0f});
+    const glm::vec3 at = lane.PointAt(car->distance, car->middleHint_);
+    if (poolAtOrigin_ && t.parent() == &poolRoot_->transform) {
+        // The pool stands at the origin unturned: the pose is the car's own, and its rotation is
+        // worked out from the heading by half angles (yaw about y after pitch about x).
+        const float flatLen = std::sqrt(dir.x * dir.x + dir.z * dir.z);
+        auto half = [](float c, float s, float& ch, float& sh) {  // cos and sin of half the angle
+            if (c >= 0.0f) {
+                ch = std::sqrt(0.5f * (1.0f + c));
+                sh = s / (2.0f * ch);
+            } else {
+                sh = std::copysign(std::sqrt(0.5f * (1.0f - c)), s);
+                ch = s / (2.0f * sh);
+            }
+        };
+        float cy = 1.0f, sy = 0.0f, cp = 1.0f, sp = 0.0f;
+        if (flatLen > 1e-6f) half(dir.z / flatLen, dir.x / flatLen, cy, sy);
+        half(flatLen, -dir.y, cp, sp);
+        t.setLocalPose(at, {pitch < 0.0f ? pitch + 360.0f : pitch, yaw, 0.0f}, glm::quat(cy * cp, cy * sp, sy * cp, -sy * sp));
+    } else {
+        t.setPosition(at);
+        t.setRotation(engine::eulerToQuat({pitch, yaw, 0.0f}));
+    }
 }
 
 }  // namespace traffic

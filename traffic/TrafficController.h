@@ -35,6 +35,13 @@ public:
     float width = 1.8f;
     Holding holding = Holding::Free;
     engine::Handle<engine::GameObject> headlights;  // "HeadLights"
+
+private:
+    friend class TrafficController;
+    int listedLane_ = -1;  // the lane whose ordered list holds it, and its place there
+    int slot_ = -1;
+    size_t rearHint_ = 0, middleHint_ = 0, frontHint_ = 0;  // the lane segments it was placed on
+    float centreDistance_ = -1.0f;  // from the centre this frame (-1: not yet)
 };
 
 class TrafficController : public engine::Component {
@@ -71,6 +78,8 @@ public:
     int pooledCount() const { return static_cast<int>(cars_.size()); }
     const std::vector<engine::Handle<TrafficCar>>& cars() const { return cars_; }
     glm::vec3 centerPosition() const;
+    // The cars on a lane, by distance along it (empty for a lane that does not exist).
+    const std::vector<TrafficCar*>& carsInLane(int lane) const;
 
     // One spawn attempt now, whatever the timer says; true when a car came on.
     bool TrySpawn();
@@ -92,13 +101,27 @@ private:
     TrafficCar* freeCar();
     TrafficCar* makeCar();
     void place(TrafficCar* car);
-    void drive(TrafficCar* car, float dt, const std::vector<std::vector<TrafficCar*>>& byLane,
-               const glm::vec3& busPos, const glm::vec3& busVel);
+    void drive(TrafficCar* car, float dt, const glm::vec3& busPos, const glm::vec3& busVel);
+    // The lanes' ordered lists: a car enters its lane's list when it comes on or moves on to the
+    // next lane and leaves it when it goes; during a step the lists stay as the step found them
+    // (cars that changed lanes are moved after it), and are put back in order as the next begins.
+    void enterLane(TrafficCar* car);
+    void leaveLane(TrafficCar* car);
+    void settleLanes();
+    void orderLanes();
+    void relistAll();
+    // Whether the pool the cars hang under stands at the origin unturned and unscaled.
+    void checkPool();
+    bool poolAtOrigin_ = false;
     float idm(float v, float v0, float gap, float dv) const;
     int pickNext(int lane) const;
 
     std::vector<engine::Handle<TrafficCar>> cars_;
     std::vector<Segment> segments_;
+    std::vector<std::vector<TrafficCar*>> laneCars_;  // per lane, by distance along it
+    std::vector<TrafficCar*> moved_;                   // changed lanes or went during this step
+    std::vector<int> busyLanes_;                       // lanes with cars this step
+    bool stepping_ = false;
     size_t builtLanes_ = static_cast<size_t>(-1);
     float timer_ = 0.0f;
     glm::vec3 lastCenter_{0.0f};

@@ -27,7 +27,27 @@ size_t segmentAt(const TrafficLane& lane, float distance, float& into) {
     into = distance - c[i];
     return i;
 }
+// The same segment as segmentAt, walked to from `hint`.
+size_t segmentNear(const TrafficLane& lane, float distance, size_t hint, float& into) {
+    const auto& c = lane.cumulative;
+    size_t i = std::min(hint, c.size() - 1);
+    while (i + 1 < c.size() && c[i + 1] <= distance) ++i;
+    while (i > 0 && c[i] > distance) --i;
+    i = std::min(i, c.size() - 2);
+    into = distance - c[i];
+    return i;
+}
 }  // namespace
+
+glm::vec3 TrafficLane::PointAt(float distance, size_t& hint) const {
+    if (points.size() < 2 || cumulative.size() != points.size()) return points.empty() ? glm::vec3(0.0f) : points[0];
+    if (distance <= 0.0f) return points.front() + DirectionAt(0.0f) * distance;
+    if (distance >= length) return points.back() + DirectionAt(length) * (distance - length);
+    float into = 0.0f;
+    const size_t i = hint = segmentNear(*this, distance, hint, into);
+    const float seg = cumulative[i + 1] - cumulative[i];
+    return seg > 0.0f ? glm::mix(points[i], points[i + 1], into / seg) : points[i];
+}
 
 glm::vec3 TrafficLane::PointAt(float distance) const {
     if (points.size() < 2 || cumulative.size() != points.size()) return points.empty() ? glm::vec3(0.0f) : points[0];

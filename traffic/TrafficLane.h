@@ -41,6 +41,9 @@ struct TrafficLane {
     void Rebuild();
 
     glm::vec3 PointAt(float distance) const;
+    // The same point, with the search for its segment started at `hint` (and `hint` left at the
+    // segment found): a car asks near where it asked last.
+    glm::vec3 PointAt(float distance, size_t& hint) const;
     glm::vec3 DirectionAt(float distance) const;
     // Distance along the lane of the point nearest to p, and how far p lies from the lane.
     float Project(const glm::vec3& p, float* offLane = nullptr) const;

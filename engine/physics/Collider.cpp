@@ -66,9 +66,20 @@ MeshPtr MeshCollider::resolvedMesh() const {
     return nullptr;
 }
 
+// Asked every physics step: no shared-pointer copies, and the renderer found last time is
+// looked for among the object's components by address before it is searched for by type.
 bool MeshCollider::shapeChanged() const {
-    const MeshPtr m = resolvedMesh();
-    return m.get() != builtMesh_ || (m && m->version != builtVersion_) || convex != builtConvex_;
+    const Mesh* m = mesh.get();
+    if (!m) {
+        const MeshRenderer* r = nullptr;
+        if (GameObject* g = gameObject()) {
+            for (auto& c : g->components())
+                if (c.get() == renderer_ && c->isAlive()) r = renderer_;
+            if (!r) r = renderer_ = g->GetComponent<MeshRenderer>();
+        }
+        m = r ? r->mesh.get() : nullptr;
+    }
+    return m != builtMesh_ || (m && m->version != builtVersion_) || convex != builtConvex_;
 }
 
 btCollisionShape* MeshCollider::buildShape(const glm::vec3& scale, bool forDynamicBody) {

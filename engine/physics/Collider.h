@@ -89,6 +89,7 @@ private:
     const Mesh* builtMesh_ = nullptr;
     int builtVersion_ = -1;
     bool builtConvex_ = false;
+    mutable const MeshRenderer* renderer_ = nullptr;  // where the mesh came from last time
     MeshPtr resolvedMesh() const;
 };
 

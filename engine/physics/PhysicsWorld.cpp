@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <unordered_map>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -118,6 +119,7 @@ struct ColliderEntry {
     Pose computed;
     uint64_t computedStamp = 0, computedOwnerStamp = 0;
     glm::vec3 computedCenter{0.0f};
+    int watch = -1;  // its object's place in the world's watch list (volumes of their own)
 };
 
 struct BodyEntry {
@@ -169,6 +171,67 @@ struct PhysicsWorld::Impl {
     uint64_t seenVersion = 0;
     long stepCount = 0;
     bool stepping = false;
+
+    // The transforms the volumes of their own hang from (their objects and every ancestor),
+    // parents before children, with their fields as last seen. Each step compares each once and
+    // passes a change down; a volume is worked out again only when its chain moved. The list is
+    // made again when colliders come or go, and from scratch (all counted as moved) when an
+    // object changed parents.
+    struct Watch {
+        const Transform* t = nullptr;
+        int parent = -1;
+        glm::vec3 position{0.0f}, euler{0.0f}, scale{1.0f};
+        bool moved = true;
+    };
+    std::vector<Watch> watched;
+    uint64_t watchedVersion = 0, watchedParents = 0;
+
+    void rewatch() {
+        auto& reg = physics::registry();
+        const bool parentsChanged = GameObject::ParentEpoch() != watchedParents;
+        std::unordered_map<const Transform*, Watch> before;
+        if (!parentsChanged)
+            for (const Watch& w : watched) before.emplace(w.t, w);
+        watched.clear();
+        std::unordered_map<const Transform*, int> index;
+        auto add = [&](auto&& self, const Transform* t) -> int {
+            if (auto it = index.find(t); it != index.end()) return it->second;
+            const Transform* p = t->parent();
+            const int parent = p ? self(self, p) : -1;
+            Watch w;
+            if (auto old = before.find(t); old != before.end()) {
+                w = old->second;  // as last seen: a change since still counts
+            } else {
+                w.t = t;
+                w.position = t->localPosition;
+                w.euler = t->localEulerAngles;
+                w.scale = t->localScale;
+                w.moved = true;
+            }
+            w.parent = parent;
+            watched.push_back(w);
+            index.emplace(t, static_cast<int>(watched.size()) - 1);
+            return static_cast<int>(watched.size()) - 1;
+        };
+        for (Collider* c : reg.colliders)
+            if (ColliderEntry* e = entryOf(c)) e->watch = e->owner ? -1 : add(add, &c->gameObject()->transform);
+        watchedVersion = reg.version;
+        watchedParents = GameObject::ParentEpoch();
+    }
+
+    // Compares every watched transform with what was last seen; true for those that moved.
+    void lookOver() {
+        for (Watch& w : watched) {
+            const Transform& t = *w.t;
+            const bool own = t.localPosition != w.position || t.localEulerAngles != w.euler || t.localScale != w.scale;
+            if (own) {
+                w.position = t.localPosition;
+                w.euler = t.localEulerAngles;
+                w.scale = t.localScale;
+            }
+            w.moved = w.moved || own || (w.parent >= 0 && watched[static_cast<size_t>(w.parent)].moved);
+        }
+    }
 
     struct Pair {
         Handle<Collider> a, b;
@@ -230,6 +293,7 @@ struct PhysicsWorld::Impl {
         e->childIndex = -1;
         e->resolved = false;
         e->hasPose = false;
+        e->computedStamp = 0;  // its pose is worked out again, in its new frame
     }
 
     void resolve(Collider* c, ColliderEntry* e) {
@@ -285,6 +349,20 @@ struct PhysicsWorld::Impl {
             m = inv * m;
         }
         return decompose(m);
+    }
+
+    // The pose in its body of a collider on the body's own object, straight from its scale and
+    // centre; false when the object is not the body's or a scale in its chain is not plainly
+    // positive (or any parent's is not one), where only the matrices give it.
+    static bool ownPose(const Collider* c, const BodyEntry* owner, Pose& out) {
+        if (!owner || owner->rb->gameObject() != c->gameObject()) return false;
+        const Transform& t = c->gameObject()->transform;
+        if (!(t.localScale.x > 0.0f && t.localScale.y > 0.0f && t.localScale.z > 0.0f)) return false;
+        if (const Transform* p = t.parent(); p && p->lossyScale() != glm::vec3(1.0f)) return false;
+        out.position = t.localScale * c->center;
+        out.rotation = glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+        out.scale = t.localScale;
+        return true;
     }
 
     void rebuildBody(BodyEntry* b) {
@@ -379,6 +457,8 @@ struct PhysicsWorld::Impl {
     // Brings the world up to date with the components: new ones in, changed shapes rebuilt,
     // poses, velocities and forces pushed.
     void sync() {
+        // No transform is written below: each is checked once however many colliders hang under it.
+        const Transform::Pass pass;
         auto& reg = physics::registry();
         if (reg.version != seenVersion) {
             seenVersion = reg.version;
@@ -396,24 +476,48 @@ struct PhysicsWorld::Impl {
             }
         }
 
+        if (reg.version != watchedVersion || GameObject::ParentEpoch() != watchedParents) rewatch();
+        lookOver();
         for (Collider* c : reg.colliders) {
             ColliderEntry* e = entryOf(c);
             if (!e) continue;
             if (e->shape && e->builtTrigger != c->isTrigger) {
                 teardown(e);
                 resolve(c, e);
+                if (!e->owner && e->watch < 0) watchedVersion = 0;  // it left its body: watch it from the next step
             }
-            const uint64_t stamp = c->gameObject()->transform.worldVersion();
-            const uint64_t ownerStamp = e->owner ? e->owner->rb->gameObject()->transform.worldVersion() : 0;
-            if (e->computedStamp == 0 || stamp != e->computedStamp || ownerStamp != e->computedOwnerStamp ||
+            const bool onOwner = e->owner && e->owner->rb->gameObject() == c->gameObject();
+            const bool watchedVolume = !e->owner && e->watch >= 0;
+            const uint64_t stamp = onOwner || watchedVolume ? 0 : c->gameObject()->transform.worldVersion();
+            const uint64_t ownerStamp = e->owner && !onOwner ? e->owner->rb->gameObject()->transform.worldVersion() : 0;
+            // Unmoved since the last step (same transforms, same centre): what follows from the
+            // pose (scale, child transform, volume pose) is as it was left.
+            bool moved = false;
+            if (watchedVolume) {
+                if (e->computedStamp == 0 || watched[static_cast<size_t>(e->watch)].moved || c->center != e->computedCenter) {
+                    e->computed = colliderPose(c, nullptr);
+                    e->computedStamp = 1;
+                    e->computedCenter = c->center;
+                    moved = true;
+                }
+            } else if (Pose own; ownPose(c, e->owner, own)) {
+                // On the body's own object: its place in the body does not change as the body moves.
+                if (e->computedStamp == 0 || !(own == e->computed)) {
+                    e->computed = own;
+                    e->computedStamp = 1;
+                    moved = true;
+                }
+            } else if (e->computedStamp <= 1 || stamp != e->computedStamp || ownerStamp != e->computedOwnerStamp ||
                 c->center != e->computedCenter) {
                 e->computed = colliderPose(c, e->owner);
                 e->computedStamp = stamp;
                 e->computedOwnerStamp = ownerStamp;
                 e->computedCenter = c->center;
+                moved = true;
             }
-            const Pose pose = e->computed;
-            if (!e->shape || c->shapeChanged() || !sameScale(pose.scale, e->builtScale)) {
+            const Pose& pose = e->computed;
+            if (!e->shape || c->shapeChanged() || (moved && !sameScale(pose.scale, e->builtScale))) {
+                moved = true;
                 if (e->owner) {
                     takeOutOfWorld(e->owner);
                     if (e->shape) e->owner->compound->removeChildShape(e->shape);
@@ -433,7 +537,7 @@ struct PhysicsWorld::Impl {
             if (e->owner) {
                 if (e->owner->dirty || e->childIndex < 0) {
                     e->pose = pose;
-                } else if (!nearlySame(pose, e->pose)) {
+                } else if (moved && !nearlySame(pose, e->pose)) {
                     e->pose = pose;
                     e->owner->compound->updateChildTransform(e->childIndex, toBt(pose), true);
                     e->owner->body->activate(true);
@@ -444,13 +548,15 @@ struct PhysicsWorld::Impl {
             if (!e->object) {
                 e->pose = pose;
                 addVolume(e);
-            } else if (!(pose == e->pose)) {
+            } else if (moved && !(pose == e->pose)) {
                 e->pose = pose;
                 e->object->setWorldTransform(toBt(pose));
                 world.updateSingleAabb(e->object.get());
             }
             e->object->setUserIndex2(c->layer());
         }
+
+        for (Watch& w : watched) w.moved = false;
 
         for (Rigidbody* rb : reg.bodies) {
             BodyEntry* b = entryOf(rb);

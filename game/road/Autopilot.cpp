@@ -70,6 +70,37 @@ void Autopilot::Track::set(std::vector<glm::vec3> pts) {
     cumulative.assign(points.size(), 0.0f);
     for (size_t i = 1; i < points.size(); ++i)
         cumulative[i] = cumulative[i - 1] + glm::distance(flat(points[i - 1]), flat(points[i]));
+
+    // The grid of segments for lookups without a hint.
+    gridW_ = gridH_ = 0;
+    cellStart_.clear();
+    cellSegments_.clear();
+    seen_.assign(points.size(), 0);
+    lookup_ = 0;
+    if (points.size() < 2) return;
+    glm::vec2 lo = flat(points[0]), hi = lo;
+    for (const glm::vec3& p : points) {
+        lo = glm::min(lo, flat(p));
+        hi = glm::max(hi, flat(p));
+    }
+    gridMin_ = lo;
+    // 16 m cells, coarser for a track spread over more than 8 km (at most 512 cells a side).
+    cell_ = std::max(16.0f, std::max(hi.x - lo.x, hi.y - lo.y) / 512.0f);
+    gridW_ = static_cast<int>((hi.x - lo.x) / cell_) + 1;
+    gridH_ = static_cast<int>((hi.y - lo.y) / cell_) + 1;
+    auto cellsOf = [&](size_t i, auto&& visit) {
+        const glm::vec2 a = flat(points[i - 1]), b = flat(points[i]);
+        const glm::vec2 from = (glm::min(a, b) - gridMin_) / cell_, to = (glm::max(a, b) - gridMin_) / cell_;
+        for (int z = std::max(0, static_cast<int>(from.y)); z <= std::min(gridH_ - 1, static_cast<int>(to.y)); ++z)
+            for (int x = std::max(0, static_cast<int>(from.x)); x <= std::min(gridW_ - 1, static_cast<int>(to.x)); ++x)
+                visit(static_cast<size_t>(z) * static_cast<size_t>(gridW_) + static_cast<size_t>(x));
+    };
+    cellStart_.assign(static_cast<size_t>(gridW_) * static_cast<size_t>(gridH_) + 1, 0);
+    for (size_t i = 1; i < points.size(); ++i) cellsOf(i, [&](size_t c) { ++cellStart_[c + 1]; });
+    for (size_t c = 1; c < cellStart_.size(); ++c) cellStart_[c] += cellStart_[c - 1];
+    cellSegments_.resize(cellStart_.back());
+    std::vector<uint32_t> fill(cellStart_.begin(), cellStart_.end() - 1);
+    for (size_t i = 1; i < points.size(); ++i) cellsOf(i, [&](size_t c) { cellSegments_[fill[c]++] = static_cast<uint32_t>(i); });
 }
 
 glm::vec3 Autopilot::Track::at(float s) const {
@@ -96,22 +127,100 @@ glm::vec3 Autopilot::Track::headingAt(float s) const {
     return len > 1e-6f ? d / len : glm::vec3(0.0f, 0.0f, 1.0f);
 }
 
-float Autopilot::Track::locate(const glm::vec3& p3, float hint, float window) const {
+bool Autopilot::Track::segmentOffset(size_t i, const glm::vec2& p, float& off, float& along) const {
+    const glm::vec2 a = flat(points[i - 1]), b = flat(points[i]);
+    const glm::vec2 ab = b - a;
+    const float len2 = glm::dot(ab, ab);
+    if (len2 <= 0.0f) return false;
+    const float t = std::clamp(glm::dot(p - a, ab) / len2, 0.0f, 1.0f);
+    off = glm::distance(p, a + ab * t);
+    along = cumulative[i - 1] + t * std::sqrt(len2);
+    return true;
+}
+
+size_t Autopilot::Track::firstPointFrom(float s) const {
+    if (cumulative.size() < 2) return cumulative.size();
+    return static_cast<size_t>(std::lower_bound(cumulative.begin() + 1, cumulative.end(), s) - cumulative.begin());
+}
+
+float Autopilot::Track::locateByScan(const glm::vec3& p3, float hint, float window) const {
     if (points.size() < 2) return 0.0f;
     const glm::vec2 p = flat(p3);
     float best = hint, bestOff = 1e30f;
     for (size_t i = 1; i < points.size(); ++i) {
         if (cumulative[i] < hint - window || cumulative[i - 1] > hint + window) continue;
-        const glm::vec2 a = flat(points[i - 1]), b = flat(points[i]);
-        const glm::vec2 ab = b - a;
-        const float len2 = glm::dot(ab, ab);
-        if (len2 <= 0.0f) continue;
-        const float t = std::clamp(glm::dot(p - a, ab) / len2, 0.0f, 1.0f);
-        const float off = glm::distance(p, a + ab * t);
-        if (off < bestOff) {
+        float off, along;
+        if (segmentOffset(i, p, off, along) && off < bestOff) {
             bestOff = off;
-            best = cumulative[i - 1] + t * std::sqrt(len2);
+            best = along;
         }
+    }
+    return best;
+}
+
+float Autopilot::Track::locate(const glm::vec3& p3, float hint, float window) const {
+    if (points.size() < 2) return 0.0f;
+    if (hint - window <= 0.0f && hint + window >= length()) return locateAnywhere(p3, hint);
+    // The segments that reach into [hint - window, hint + window], in order along the track.
+    const glm::vec2 p = flat(p3);
+    float best = hint, bestOff = 1e30f;
+    for (size_t i = firstPointFrom(hint - window); i < points.size() && cumulative[i - 1] <= hint + window; ++i) {
+        float off, along;
+        if (segmentOffset(i, p, off, along) && off < bestOff) {
+            bestOff = off;
+            best = along;
+        }
+    }
+    return best;
+}
+
+// The nearest point of the whole track: rings of grid cells around p until no segment outside
+// them can be nearer. Ties go to the earlier segment, as in a scan along the track.
+float Autopilot::Track::locateAnywhere(const glm::vec3& p3, float hint) const {
+    const glm::vec2 p = flat(p3);
+    const glm::vec2 g = (p - gridMin_) / cell_;
+    // Far outside the grid the rings would mostly be empty: scan instead.
+    if (g.x < -4.0f || g.y < -4.0f || g.x > static_cast<float>(gridW_) + 4.0f || g.y > static_cast<float>(gridH_) + 4.0f)
+        return locateByScan(p3, hint, std::abs(hint) + length() + 1.0f);
+    const int cx = static_cast<int>(std::floor(g.x)), cz = static_cast<int>(std::floor(g.y));
+    if (++lookup_ == 0) {
+        std::fill(seen_.begin(), seen_.end(), 0);
+        lookup_ = 1;
+    }
+    float best = hint, bestOff = 1e30f;
+    size_t bestSeg = 0;
+    auto visit = [&](int x, int z) {
+        if (x < 0 || z < 0 || x >= gridW_ || z >= gridH_) return;
+        const size_t c = static_cast<size_t>(z) * static_cast<size_t>(gridW_) + static_cast<size_t>(x);
+        for (uint32_t k = cellStart_[c]; k < cellStart_[c + 1]; ++k) {
+            const uint32_t i = cellSegments_[k];
+            if (seen_[i] == lookup_) continue;
+            seen_[i] = lookup_;
+            float off, along;
+            if (!segmentOffset(i, p, off, along)) continue;
+            if (off < bestOff || (off == bestOff && i < bestSeg)) {
+                bestOff = off;
+                best = along;
+                bestSeg = i;
+            }
+        }
+    };
+    const int rings = std::max({cx, cz, gridW_ - 1 - cx, gridH_ - 1 - cz});
+    for (int r = 0; r <= rings; ++r) {
+        if (r == 0) {
+            visit(cx, cz);
+        } else {
+            for (int x = cx - r; x <= cx + r; ++x) {
+                visit(x, cz - r);
+                visit(x, cz + r);
+            }
+            for (int z = cz - r + 1; z <= cz + r - 1; ++z) {
+                visit(cx - r, z);
+                visit(cx + r, z);
+            }
+        }
+        // Every segment not met yet lies wholly outside these rings, at least r cells from p.
+        if (bestOff + 0.05f < static_cast<float>(r) * cell_) break;
     }
     return best;
 }
@@ -333,11 +442,8 @@ float Autopilot::vertexSpeed(size_t i) const {
 // The slowest bend between two distances along the track (the bus centre's, front's aside).
 float Autopilot::bendSpeed(float from, float to) const {
     float v = 1e3f;
-    for (size_t i = 1; i + 1 < track_.points.size(); ++i) {
-        const float s = track_.cumulative[i];
-        if (s < from - length_ || s > to) continue;
+    for (size_t i = track_.firstPointFrom(from - length_); i + 1 < track_.points.size() && track_.cumulative[i] <= to; ++i)
         v = std::min(v, vertexSpeed(i));
-    }
     return v;
 }
 
@@ -468,18 +574,35 @@ float Autopilot::trafficStop(float front, float speed, float horizon) {
     const float reach = speed * speed / (2.0f * comfortBrake) + 35.0f;
     traffic::TrafficCar* deadlocked = nullptr;
     const float scan = std::max(reach + 150.0f, horizon * 25.0f);
+    const glm::vec2 here = flat(track_.at(front));
+    // The stretch of track every car is looked up on, and its box: once per step, not per car.
+    const float hint = front + reach / 2.0f, window = reach / 2.0f + 10.0f;
+    glm::vec2 boxLo(1e30f), boxHi(-1e30f);
+    for (size_t i = track_.firstPointFrom(hint - window); i < track_.points.size() && track_.cumulative[i - 1] <= hint + window; ++i) {
+        boxLo = glm::min(boxLo, glm::min(flat(track_.points[i - 1]), flat(track_.points[i])));
+        boxHi = glm::max(boxHi, glm::max(flat(track_.points[i - 1]), flat(track_.points[i])));
+    }
+    float lastDt = 0.0f;  // the last moment of the look-ahead, as its loop below counts it
+    for (float dt = 0.0f; dt <= horizon + 1e-3f; dt += 0.25f) lastDt = dt;
     for (const auto& h : t->cars()) {
         traffic::TrafficCar* car = h.get();
         if (!car || !car->gameObject()->activeInHierarchy()) continue;
         const glm::vec3 pos = car->transform().position();
-        if (glm::distance(flat(pos), flat(track_.at(front))) > scan) continue;
+        if (glm::distance(flat(pos), here) > scan) continue;
         const bool held = car->holding == traffic::TrafficCar::Holding::Signal ||
                           car->holding == traffic::TrafficCar::Holding::Bus;
         const glm::vec3 vel = held ? glm::vec3(0.0f) : car->transform().forward() * car->speed;
         const float clearance = halfWidth_ + car->width / 2.0f + 0.8f;
+        // A car whose whole way over the look-ahead stays clear of that stretch's box cannot
+        // come within `clearance` of it: no lookups for it.
+        if (boxLo.x <= boxHi.x) {
+            const glm::vec2 a = flat(pos), b = flat(pos + vel * lastDt);
+            const glm::vec2 lo = glm::min(a, b) - (clearance + 0.5f), hi = glm::max(a, b) + (clearance + 0.5f);
+            if (hi.x < boxLo.x || lo.x > boxHi.x || hi.y < boxLo.y || lo.y > boxHi.y) continue;
+        }
         for (float dt = 0.0f; dt <= horizon + 1e-3f; dt += 0.25f) {
             const glm::vec3 p = pos + vel * dt;
-            const float s = track_.locate(p, front + reach / 2.0f, reach / 2.0f + 10.0f);
+            const float s = track_.locate(p, hint, window);
             if (s < front - 1.0f || s > front + reach) continue;
             if (glm::distance(flat(track_.at(s)), flat(p)) > clearance) continue;
             if (dt > 0.0f) {
@@ -530,9 +653,9 @@ void Autopilot::followTrack(vehicle::VehicleController* v, float stopAt, float s
     float target = std::min(roadKmh_, maxKmh) * kMs;
     // Bends ahead, reached at a comfortable deceleration.
     const float look = speed * speed / (2.0f * comfortBrake) + 40.0f;
-    for (size_t i = 1; i + 1 < track_.points.size(); ++i) {
+    for (size_t i = track_.firstPointFrom(progress - halfLength_);
+         i + 1 < track_.points.size() && track_.cumulative[i] <= progress + look; ++i) {
         const float s = track_.cumulative[i];
-        if (s < progress - halfLength_ || s > progress + look) continue;
         const float vBend = vertexSpeed(i);
         const float dist = std::max(0.0f, s - progress - halfLength_);
         target = std::min(target, std::sqrt(vBend * vBend + 2.0f * comfortBrake * dist));

@@ -7,6 +7,7 @@
 // presses. The console's `autopilot on|off` switches it.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <utility>
 #include <string>
@@ -59,8 +60,10 @@ public:
     void OnDisable() override;
     void Update() override;
 
-private:
-    // A polyline the bus follows, with the distance along it at each point.
+
+    // A polyline the bus follows, with the distance along it at each point. Lookups near a hint
+    // search only the stretch of track around it; a lookup over the whole track goes through a
+    // grid of the segments, and both answer what a scan of every segment would.
     struct Track {
         std::vector<glm::vec3> points;
         std::vector<float> cumulative;
@@ -70,10 +73,29 @@ private:
         glm::vec3 headingAt(float s) const;
         // Distance along the track nearest to p, searched around `hint` (the track may cross itself).
         float locate(const glm::vec3& p, float hint, float window) const;
+        // The same answer from a scan of every segment in the window (kept as the reference).
+        float locateByScan(const glm::vec3& p, float hint, float window) const;
+        // The first point index i >= 1 with cumulative[i] >= s (points.size() when there is none).
+        size_t firstPointFrom(float s) const;
         // Where the track enters the box of a trigger volume (its centre line widened by `margin`);
         // negative when it does not.
         float entry(const engine::GameObject* zone, float margin) const;
+
+    private:
+        // Segment i (from point i-1 to i) against p: the offset and the distance along the track.
+        bool segmentOffset(size_t i, const glm::vec2& p, float& off, float& along) const;
+        float locateAnywhere(const glm::vec3& p, float hint) const;
+        // The segments by grid cell (flat, x then z), each listed in every cell its box touches.
+        float cell_ = 16.0f;
+        glm::vec2 gridMin_{0.0f};
+        int gridW_ = 0, gridH_ = 0;
+        std::vector<uint32_t> cellStart_;  // gridW_*gridH_+1 offsets into cellSegments_
+        std::vector<uint32_t> cellSegments_;
+        mutable std::vector<uint32_t> seen_;  // per segment: the lookup that last met it
+        mutable uint32_t lookup_ = 0;
     };
+
+private:
     // A red-light check on the track: where its stop line lies and the junction that runs it.
     struct RedCheck {
         engine::Handle<engine::GameObject> approach;  // "RedA"

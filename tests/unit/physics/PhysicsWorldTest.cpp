@@ -376,3 +376,95 @@ TEST_F(PhysicsTest, AStaticColliderMovedByItsParentIsMetWhereItIsNow) {
     frames(120);
     EXPECT_NEAR(crate->transform.position().y, 1.0f, 0.05f);
 }
+
+// Many volumes under one ancestor (the physics sync checks a shared parent once a step): a move of
+// any ancestor, by position, turn or scale, is seen by every volume below it on the next step.
+TEST_F(PhysicsTest, EveryStaticColliderBelowAMovedAncestorIsMetWhereItIsNow) {
+    struct Case {
+        const char* what;
+        int depth;  // which ancestor moves: 0 the top, 2 the volumes' own parent
+        glm::vec3 position, euler, scale;
+        glm::vec3 expect;  // where the volume at local (2, 0, 0) of the block ends up
+    };
+    const Case cases[] = {
+        {"top moved", 0, {30, 0, 0}, {0, 0, 0}, {1, 1, 1}, {32, 0, 0}},
+        {"middle turned", 1, {0, 0, 0}, {0, 90, 0}, {1, 1, 1}, {0, 0, -2}},
+        {"own parent scaled", 2, {0, 0, 0}, {0, 0, 0}, {3, 1, 1}, {6, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameObject* chain[3] = {};
+        load([&](Scene& s) {
+            chain[0] = s.CreateObject("Top");
+            chain[1] = chain[0]->CreateChild("Middle");
+            chain[2] = chain[1]->CreateChild("Block");
+            for (int i = 0; i < 6; ++i) {
+                GameObject* v = chain[2]->CreateChild("V" + std::to_string(i));
+                v->transform.localPosition = {i == 0 ? 2.0f : -20.0f - 3.0f * i, 0, 0};
+                v->AddComponent<BoxCollider>()->size = {1, 1, 1};
+            }
+        });
+        frames(3);
+        RaycastHit hit;
+        ASSERT_TRUE(world->Raycast({2, 10, 0}, {0, -1, 0}, hit));
+        EXPECT_EQ(hit.collider->name(), "V0");
+        Transform& t = chain[c.depth]->transform;
+        t.localPosition = c.position;
+        t.localEulerAngles = c.euler;
+        t.localScale = c.scale;
+        frames(1);
+        EXPECT_FALSE(world->Raycast({2, 10, 0.01f}, {0, -1, 0}, hit) && hit.collider->name() == "V0") << "still at the old place";
+        ASSERT_TRUE(world->Raycast(c.expect + glm::vec3(0, 10, 0), {0, -1, 0}, hit));
+        EXPECT_EQ(hit.collider->name(), "V0");
+        Engine::Shutdown();
+        SceneManager::clearRegistry();
+    }
+}
+
+// A mesh volume without its own mesh takes its renderer's: a new mesh on the renderer is a new shape.
+TEST_F(PhysicsTest, AMeshColliderFollowsItsRenderersMesh) {
+    MeshRenderer* renderer = nullptr;
+    load([&](Scene& s) {
+        GameObject* g = s.CreateObject("Slab");
+        renderer = g->AddComponent<MeshRenderer>();
+        renderer->mesh = SharedShape(MeshShape::Box);
+        g->AddComponent<MeshCollider>();
+    });
+    frames(1);
+    RaycastHit hit;
+    ASSERT_TRUE(world->Raycast({0, 10, 0}, {0, -1, 0}, hit));
+    EXPECT_NEAR(hit.point.y, 0.5f, 1e-3f);
+    auto ramp = std::make_shared<Mesh>();
+    ramp->shape = MeshShape::Custom;
+    ramp->positions = {{-5, 0, -5}, {5, 0, -5}, {5, 2, 5}, {-5, 2, 5}};
+    ramp->indices = {0, 2, 1, 0, 3, 2};
+    renderer->mesh = ramp;
+    frames(1);
+    ASSERT_TRUE(world->Raycast({0, 10, 0}, {0, -1, 0}, hit));
+    EXPECT_NEAR(hit.point.y, 1.0f, 1e-3f);
+}
+
+// A volume moved under another parent (its own fields unchanged) is met below its new parent,
+// and one that was not moved stays where it is.
+TEST_F(PhysicsTest, AStaticColliderGivenAnotherParentIsMetBelowIt) {
+    GameObject *a = nullptr, *b = nullptr, *moved = nullptr;
+    load([&](Scene& s) {
+        a = s.CreateObject("A");
+        b = s.CreateObject("B");
+        b->transform.localPosition = {40, 0, 0};
+        moved = a->CreateChild("Moved");
+        moved->AddComponent<BoxCollider>()->size = {1, 1, 1};
+        GameObject* stays = a->CreateChild("Stays");
+        stays->transform.localPosition = {0, 0, 10};
+        stays->AddComponent<BoxCollider>()->size = {1, 1, 1};
+    });
+    frames(2);
+    moved->SetParent(b);
+    frames(1);
+    RaycastHit hit;
+    ASSERT_TRUE(world->Raycast({40, 10, 0}, {0, -1, 0}, hit));
+    EXPECT_EQ(hit.collider->name(), "Moved");
+    EXPECT_FALSE(world->Raycast({0, 10, 0}, {0, -1, 0}, hit));
+    ASSERT_TRUE(world->Raycast({0, 10, 10}, {0, -1, 0}, hit));
+    EXPECT_EQ(hit.collider->name(), "Stays");
+}

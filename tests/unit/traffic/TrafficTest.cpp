@@ -336,3 +336,66 @@ TEST_F(TrafficTest, HeadLightsAreOffBeyondTheCullDistance) {
     EXPECT_GT(near, 0);
     EXPECT_GT(far, 0);
 }
+
+// The lanes' lists of cars: after every frame a lane lists exactly the cars out on it, by distance,
+// while cars come on, move on to the next lane, leave at a dead end, go beyond the activation
+// radius, are sent off, or the density drops.
+TEST_F(TrafficTest, EachLaneListsItsCarsInOrderAsTheyComeAndGo) {
+    build([&](TrafficController& t) {
+        // A loop of four short lanes one way, a dead-end spur off it, and a two-way road.
+        const int a = t.network.AddLane({{0, 0, 0}, {0, 0, 120}});
+        const int b = t.network.AddLane({{0, 0, 120}, {120, 0, 120}});
+        const int c = t.network.AddLane({{120, 0, 120}, {120, 0, 0}});
+        const int d = t.network.AddLane({{120, 0, 0}, {0, 0, 0}});
+        const int spur = t.network.AddLane({{120, 0, 120}, {200, 0, 200}});
+        t.network.Connect(a, b);
+        t.network.Connect(b, c);
+        t.network.Connect(b, spur);
+        t.network.Connect(c, d);
+        t.network.Connect(d, a);
+        t.network.AddRoad({{-60, 0, -300}, {-60, 0, 300}}, 1, 1);
+        t.poolSize = t.density = 24;
+        t.minSpawnDistance = 5.0f;
+        t.spawnRadius = t.activationRadius = 170.0f;
+        t.spawnInterval = 0.3f;
+        t.center->transform.localPosition = {60, 0, 60};
+    });
+    auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        std::map<int, std::vector<TrafficCar*>> want;
+        for (TrafficCar* car : active()) want[car->lane].push_back(car);
+        for (auto& [lane, cars] : want)
+            std::stable_sort(cars.begin(), cars.end(), [](auto* x, auto* y) { return x->distance < y->distance; });
+        int listed = 0;
+        for (int l = 0; l < controller->network.laneCount(); ++l) {
+            const auto& got = controller->carsInLane(l);
+            listed += static_cast<int>(got.size());
+            ASSERT_EQ(got, want[l]) << "lane " << l;
+        }
+        EXPECT_EQ(listed, controller->activeCount());
+        for (TrafficCar* car : active()) {  // the rotation placed with the pose is that of its angles
+            const glm::quat q = car->transform().localRotation(), e = eulerToQuat(car->transform().localEulerAngles);
+            ASSERT_GT(std::abs(glm::dot(q, e)), 1.0f - 1e-6f) << "car at " << car->distance;
+        }
+        EXPECT_TRUE(controller->carsInLane(-1).empty());
+        EXPECT_TRUE(controller->carsInLane(99).empty());
+    };
+    std::set<int> lanesSeen;
+    int most = 0;
+    for (int i = 0; i < 60 * 40; ++i) {
+        Engine::Frame(kDt);
+        for (TrafficCar* car : active()) lanesSeen.insert(car->lane);
+        most = std::max(most, controller->activeCount());
+        if (i % 7 == 0) check("driving");
+        if (i == 600 && !active().empty()) {
+            controller->Despawn(active().front());
+            check("one sent off");
+        }
+        if (i == 900) bus->transform.localPosition = {-60, 0, 250};  // most cars are now too far
+        if (i == 1500) controller->density = 5;
+    }
+    check("at the end");
+    EXPECT_GE(lanesSeen.size(), 5u) << "cars moved round the loop";
+    EXPECT_GE(most, 12) << "lanes held several cars at once";
+    EXPECT_LE(controller->activeCount(), 5);
+}
