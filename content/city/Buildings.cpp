@@ -89,7 +89,7 @@ void shopfronts(CityMesh& m, const Side& s, float seed) {
     const float each = w / static_cast<float>(shops);
     const glm::vec2 along = (s.b - s.a) / w;
     const Surface front = surface("shopfront");
-    const Surface signs{shopSigns(), glm::vec4(1.0f), false, false, "city_shop_signs"};
+    const Surface signs{shopSigns(), glm::vec4(1.0f), false, true, "city_shop_signs"};
     const Paint awnings[3] = {Paint::ShopAwning, Paint::ShopAwning2, Paint::ShopAwning3};
     for (int i = 0; i < shops; ++i) {
         const glm::vec2 mid = s.a + along * (each * (static_cast<float>(i) + 0.5f)) + s.normal * 0.06f;
@@ -168,7 +168,7 @@ void building(CityMesh& m, const RouteFile& r, glm::vec3 base, glm::vec3 size, f
         }
     }
     // The plot around the building is paved.
-    const Surface paved{"city/paving", glm::vec4(0.92f, 0.9f, 0.88f, 1.0f), false, false, "city_plot"};
+    const Surface paved{"city/paving", glm::vec4(1.0f), false, false, "city_paving"};
     m.flat(paved, Lift(c, 0.02f), Forward2(yaw), size.z * 0.5f + 6.0f, size.x * 0.5f + 6.0f, {0, 0},
            {(size.x + 12.0f) / 4.0f, (size.z + 12.0f) / 4.0f});
 }

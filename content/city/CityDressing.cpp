@@ -2,6 +2,7 @@
 // streets, signals, buildings, street furniture and stations built into merged meshes per cell.
 #include "content/city/CityDressing.h"
 
+#include <cmath>
 #include <set>
 
 #include "content/city/CityMesh.h"
@@ -41,22 +42,40 @@ engine::GameObject* view(engine::GameObject* views, const std::string& name, glm
 void placeViews(engine::GameObject* city, engine::GameObject* dressing, const RouteFile& r) {
     using city::Flat;
     engine::GameObject* views = dressing->CreateChild("CityViews");
-    // The street: the middle of the longest stretch between junctions of an avenue (else a street).
-    glm::vec2 bestA{0.0f}, bestB{0.0f};
-    float best = 0.0f;
-    for (const char* kind : {"avenue", "street"}) {
-        for (const city::StreetSide& s : city::StreetSides(r))
-            if (s.roadKind == kind && glm::length(s.b - s.a) > best && glm::dot(s.outward, city::Right2(glm::normalize(s.b - s.a))) > 0.5f) {
-                best = glm::length(s.b - s.a);
-                bestA = s.a;
-                bestB = s.b;
-            }
-        if (best > 0.0f) break;
+    // The street: just before the building that stands closest to a city street (an avenue in
+    // Beijing, for its courtyard walls), away from water, with the building on the right.
+    auto nearWater = [&](glm::vec2 p) {
+        for (const RouteScenery& w : r.scenery)
+            if (w.kind == "water")
+                for (const RoutePart& part : w.parts) {
+                    const glm::vec2 c = Flat(w.pose.position) + Flat(part.position), h = Flat(part.size) * 0.5f + 60.0f;
+                    if (std::fabs(p.x - c.x) < h.x && std::fabs(p.y - c.y) < h.y) return true;
+                }
+        return false;
+    };
+    const std::string wanted = r.city == "beijing" ? "avenue" : "street";
+    float best = 1e9f;
+    glm::vec2 bestAt{0.0f}, bestDir{0.0f, 1.0f};
+    for (const RouteScenery& b : r.scenery) {
+        if (b.kind != "building" || b.parts.empty()) continue;
+        const RoutePart& part = b.parts[0];
+        const glm::vec2 c = Flat(b.pose.position) + Flat(part.position);
+        for (int k = 0; k < 4; ++k) {
+            const glm::vec2 n = k == 0 ? glm::vec2(1, 0) : k == 1 ? glm::vec2(-1, 0) : k == 2 ? glm::vec2(0, 1) : glm::vec2(0, -1);
+            const glm::vec2 side = c + n * (0.5f * (k < 2 ? part.size.x : part.size.z));
+            std::string kind;
+            const float d = city::DistanceToRoad(r, side, &kind);
+            if (kind != wanted && kind != "avenue" && kind != "street") continue;
+            const float score = d + (kind == wanted ? 0.0f : 25.0f);
+            if (score >= best || d > 60.0f || city::DistanceToRoad(r, side + n * 10.0f) > d || nearWater(side)) continue;
+            best = score;
+            bestAt = side + n * d;  // the road's centre line in front of it
+            bestDir = glm::vec2(-n.y, n.x);
+            // The building to the right of the heading.
+            if (glm::dot(city::Right2(bestDir), side - bestAt) < 0.0f) bestDir = -bestDir;
+        }
     }
-    if (best > 0.0f) {
-        const glm::vec2 dir = glm::normalize(bestB - bestA), right = city::Right2(dir);
-        view(views, "CityView_street", bestA + dir * (best * 0.5f) - right * 1.75f, dir);
-    }
+    if (best < 1e8f) view(views, "CityView_street", bestAt + city::Right2(bestDir) * 1.75f - bestDir * 35.0f, bestDir);
     // The junction: the signalled one farthest from where the level starts, approached from the south.
     const glm::vec2 start = r.setups.empty() ? Flat(r.stopBay.position) : Flat(r.setups[0].start.position);
     Traffic_LightCtr* chosen = nullptr;
@@ -85,13 +104,14 @@ void placeViews(engine::GameObject* city, engine::GameObject* dressing, const Ro
                 if (engine::GameObject* lens = (*lamps)[0]->FindDeep("lens_1")) lens->name = name;
     }
     {
+        // From the other side of the street, coming towards the bay: the shelter and its queue in view.
         const glm::vec2 f = city::Forward2(r.stopBay.yaw);
-        view(views, "CityView_bay", Flat(r.stopBay.position) - f * 30.0f, f);
+        view(views, "CityView_bay", Flat(r.stopBay.position) + f * 12.0f - city::Right2(f) * 8.75f, -f);
     }
     for (const RouteZone& z : r.zones) {
         const glm::vec2 f = city::Forward2(z.pose.yaw);
         if (z.kind == RouteZone::Kind::Gas && !views->Find("CityView_gas"))
-            view(views, "CityView_gas", Flat(z.pose.position) - f * 45.0f, f);
+            view(views, "CityView_gas", Flat(z.pose.position) - f * 28.0f - city::Right2(f) * 3.5f, f);
         if (z.kind == RouteZone::Kind::Toll && !views->Find("CityView_toll"))
             view(views, "CityView_toll", Flat(z.pose.position) - f * 55.0f, f);
     }

@@ -195,13 +195,22 @@ void CityMesh::crown(Paint paint, glm::vec3 centre, float radius, float height) 
     Geometry& g = at(PaletteSurface(true), centre);
     const glm::vec2 uv = PaletteUv(paint);
     constexpr int kSides = 8;
-    const glm::vec3 top = centre + glm::vec3(0, height * 0.5f, 0), bottom = centre - glm::vec3(0, height * 0.5f, 0);
+    // Ten shared corners with rounded normals: a soft crown for a third of the vertices.
+    const auto base = static_cast<unsigned>(g.positions.size());
+    g.positions.push_back(centre + glm::vec3(0, height * 0.5f, 0));
+    g.normals.push_back({0, 1, 0});
+    g.positions.push_back(centre - glm::vec3(0, height * 0.5f, 0));
+    g.normals.push_back({0, -1, 0});
     for (int i = 0; i < kSides; ++i) {
-        const float a0 = 6.2831853f * i / kSides, a1 = 6.2831853f * (i + 1) / kSides;
-        const glm::vec3 p0 = centre + glm::vec3(std::cos(a0) * radius, 0, std::sin(a0) * radius);
-        const glm::vec3 p1 = centre + glm::vec3(std::cos(a1) * radius, 0, std::sin(a1) * radius);
-        g.triangle(p0, p1, top, uv, uv, uv);
-        g.triangle(p1, p0, bottom, uv, uv, uv);
+        const float a = 6.2831853f * i / kSides;
+        const glm::vec3 out{std::cos(a), 0.0f, std::sin(a)};
+        g.positions.push_back(centre + out * radius);
+        g.normals.push_back(glm::normalize(out + glm::vec3(0, 0.25f, 0)));
+    }
+    for (int i = 0; i < kSides + 2; ++i) g.uvs.push_back(uv);
+    for (unsigned i = 0; i < kSides; ++i) {
+        const unsigned a = base + 2 + i, b = base + 2 + (i + 1) % kSides;
+        g.indices.insert(g.indices.end(), {a, b, base, b, a, base + 1});
     }
 }
 

@@ -48,7 +48,7 @@ struct Geometry {
 
 class CityMesh {
 public:
-    explicit CityMesh(float cellSize = 400.0f) : cell_(cellSize) {}
+    explicit CityMesh(float cellSize = 600.0f) : cell_(cellSize) {}
 
     // The geometry of `surface` in the cell that holds `where`.
     Geometry& at(const Surface& surface, glm::vec3 where);

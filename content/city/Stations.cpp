@@ -13,7 +13,8 @@ namespace content::city {
 namespace {
 
 Surface sign(const std::string& style, const std::string& text) {
-    return {"signs:" + style + ":" + text, glm::vec4(1.0f), false, false, "city_sign_" + style};
+    // Signs light themselves, as backlit boxes do: readable in the shade too.
+    return {"signs:" + style + ":" + text, glm::vec4(1.0f), false, true, "city_sign_" + style};
 }
 
 // A sign board facing `facing`, bottom centre at `at`, `width` wide and a quarter of that high.
@@ -60,7 +61,7 @@ void serviceStop(CityMesh& m, const RouteFile& r, const RouteZone& z) {
     const bool fast = kind == "ring" || kind == "motorway";
     const float yaw = z.pose.yaw;
     const glm::vec2 lot = c + rt * (hw + (fast ? 16.0f : 18.0f)) + f * 10.0f;
-    const Surface concrete{"city/paving", glm::vec4(0.85f, 0.85f, 0.85f, 1.0f), false, false, "city_forecourt"};
+    const Surface concrete{"city/paving", glm::vec4(1.0f), false, false, "city_paving"};
     m.flat(concrete, Lift(lot, 0.06f), f, 24.0f, 12.0f, {0, 0}, {6, 12});
     switch (z.kind) {
         case RouteZone::Kind::Gas: {
