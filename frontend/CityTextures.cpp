@@ -180,7 +180,7 @@ void paintCity(Pixels& p, const std::string& name) {
             for (int x = 0; x < w; ++x) {
                 const float u = (x + 0.5f) / w * 4, v = (y + 0.5f) / h * 4;
                 const float cu = std::fmod(u, 1.0f), cv = std::fmod(v, 1.0f);
-                const float sky = 0.5f + 0.5f * std::sin((u * 0.6f + v * 0.9f) * 1.5707963f);
+                const float sky = 0.5f + 0.5f * std::sin((u + v) * 1.5707963f);  // whole periods over the picture
                 Rgb c = mix({0.16f, 0.3f, 0.38f}, {0.45f, 0.62f, 0.72f}, sky * 0.7f + 0.3f * smooth(seed, x, y, 64, w));
                 if (cv > 0.86f) c = {0.2f, 0.26f, 0.3f};                       // the spandrel of each floor
                 if (cu < 0.03f || cv < 0.02f) c = {0.7f, 0.74f, 0.78f};        // mullions
