@@ -132,6 +132,7 @@ void DressCity(engine::GameObject* city, const RouteFile& route) {
     city::BuildStreetFurniture(mesh, route);
     city::BuildStations(mesh, route);
     const size_t vertices = mesh.vertexCount();
+    engine::Log::Info("City dressing of {}: vertices by surface: {}", route.fileName, mesh.summary());
     const int objects = mesh.emit(dressing, "city");
     placeViews(city, dressing, route);
     engine::Log::Info("City dressing of {}: {} meshes, {} vertices", route.fileName, objects, vertices);

@@ -241,6 +241,15 @@ int CityMesh::emit(engine::GameObject* parent, const std::string& prefix) {
     return made;
 }
 
+std::string CityMesh::summary() const {
+    std::map<std::string, size_t> bySurface;
+    for (auto& [key, b] : buckets_)
+        for (auto& [cell, g] : b.cells) bySurface[b.surface.name] += g.positions.size();
+    std::string out;
+    for (auto& [name, n] : bySurface) out += fmt::format("{}{} {}", out.empty() ? "" : ", ", name, n);
+    return out;
+}
+
 size_t CityMesh::vertexCount() const {
     size_t n = 0;
     for (auto& [key, b] : buckets_)

@@ -73,6 +73,7 @@ public:
     // Makes one object per cell and surface under `parent`; returns how many.
     int emit(engine::GameObject* parent, const std::string& prefix);
     size_t vertexCount() const;
+    std::string summary() const;  // vertices per surface, for the log
 
 private:
     struct Bucket {

@@ -1,5 +1,5 @@
-// Street life along the pavements, in rhythms a street has: trees every 15 units (plane trees in
-// Shanghai, palms and banyans in Guangzhou, broad crowns in Beijing), lamps every 40 reaching over
+// Street life along the pavements, in rhythms a street has: trees every 16 units (plane trees in
+// Shanghai, palms and banyans in Guangzhou, broad crowns in Beijing), lamps every 48 reaching over
 // the road, benches with a bin beside them, and stretches of railing along the kerb.
 #include <cmath>
 
@@ -9,30 +9,35 @@
 namespace content::city {
 namespace {
 
-constexpr float kTreeStep = 15.0f;
-constexpr float kLampStep = 40.0f;
-constexpr float kBenchStep = 90.0f;
-constexpr float kRailingEvery = 150.0f, kRailingLength = 36.0f;
+constexpr float kTreeStep = 16.0f;
+constexpr float kLampStep = 48.0f;
+constexpr float kBenchStep = 240.0f;
+constexpr float kRailingEvery = 320.0f, kRailingLength = 36.0f;
 
 float yawOf(glm::vec2 f) { return glm::degrees(std::atan2(f.x, f.y)); }
 
 // A trunk as four sides (nobody sees its ends).
-void trunk(CityMesh& m, glm::vec2 at, float height, float width) {
-    Geometry& g = m.at(PaletteSurface(true), Lift(at, 0.0f));
-    const glm::vec2 uv = PaletteUv(Paint::Bark);
+// An upright four-sided post of the palette colour (nobody sees its ends).
+void post(CityMesh& m, Paint paint, glm::vec2 at, float from, float height, float width, bool shadows = true) {
+    Geometry& g = m.at(PaletteSurface(shadows), Lift(at, 0.0f));
+    const glm::vec2 uv = PaletteUv(paint);
     const float h = width * 0.5f;
     const glm::vec2 c[4] = {at + glm::vec2(-h, -h), at + glm::vec2(h, -h), at + glm::vec2(h, h), at + glm::vec2(-h, h)};
     for (int i = 0; i < 4; ++i) {
         const glm::vec2 a = c[i], b = c[(i + 1) % 4];
-        g.quad(Lift(a, 0.0f), Lift(b, 0.0f), Lift(b, height), Lift(a, height), uv, uv, uv, uv);
+        g.quad(Lift(a, from), Lift(b, from), Lift(b, from + height), Lift(a, from + height), uv, uv, uv, uv);
     }
 }
+
+void trunk(CityMesh& m, glm::vec2 at, float height, float width) { post(m, Paint::Bark, at, 0.0f, height, width); }
 
 void broadTree(CityMesh& m, glm::vec2 at, float size, Paint leaf) {
     trunk(m, at, 2.6f * size, 0.3f * size);
     m.crown(leaf, Lift(at, 3.8f * size), 2.2f * size, 3.4f * size);
-    m.crown(leaf == Paint::LeafDark ? Paint::Leaf : Paint::LeafDark, Lift(at + glm::vec2(0.4f, -0.3f) * size, 5.0f * size),
-            1.5f * size, 2.4f * size);
+    // A second, smaller crown on every other tree breaks the row's sameness.
+    if (Hash01(at.x, at.y, 9) < 0.5f)
+        m.crown(leaf == Paint::LeafDark ? Paint::Leaf : Paint::LeafDark, Lift(at + glm::vec2(0.4f, -0.3f) * size, 5.0f * size),
+                1.5f * size, 2.4f * size);
 }
 
 void palm(CityMesh& m, glm::vec2 at, float size) {
@@ -62,10 +67,9 @@ void tree(CityMesh& m, const std::string& city, glm::vec2 at, int index) {
 }
 
 void lamp(CityMesh& m, glm::vec2 at, glm::vec2 towardRoad) {
-    m.box(Paint::Steel, Lift(at, 0.0f), {0.18f, 8.0f, 0.18f}, 0.0f);
-    const glm::vec2 head = at + towardRoad * 1.6f;
-    m.box(Paint::Steel, Lift((at + head) * 0.5f, 7.9f), {0.1f, 0.1f, 1.7f}, yawOf(towardRoad));
-    m.box(Paint::ShelterWhite, Lift(head, 7.75f), {0.35f, 0.18f, 0.7f}, yawOf(towardRoad), false);
+    post(m, Paint::Steel, at, 0.0f, 8.0f, 0.18f);
+    // The arm and the lamp at its end in one piece.
+    m.box(Paint::Steel, Lift(at + towardRoad * 0.9f, 7.8f), {0.3f, 0.18f, 1.9f}, yawOf(towardRoad), false);
 }
 
 void bench(CityMesh& m, glm::vec2 at, glm::vec2 facing) {
@@ -84,7 +88,7 @@ void railing(CityMesh& m, glm::vec2 a, glm::vec2 b, Paint paint) {
     const float yaw = yawOf(dir);
     m.box(paint, Lift((a + b) * 0.5f, 1.0f), {0.06f, 0.08f, len}, yaw);
     m.box(paint, Lift((a + b) * 0.5f, 0.35f), {0.04f, 0.06f, len}, yaw, false);
-    for (float t = 0.0f; t <= len; t += 2.5f) m.box(paint, Lift(a + dir * t, 0.0f), {0.06f, 1.05f, 0.06f}, yaw, false);
+    for (float t = 0.0f; t <= len; t += 3.0f) post(m, paint, a + dir * t, 0.0f, 1.05f, 0.06f, false);
 }
 
 bool nearBay(const RouteFile& r, glm::vec2 p, float within) {

@@ -216,9 +216,13 @@ void buildRoad(CityMesh& m, const RouteFile& r, const RouteRoad& road) {
                     const glm::vec2 c = a + dir * ((piece.s0 + piece.s1) * 0.5f) + normal * (hw + 0.6f);
                     const float yaw = glm::degrees(std::atan2(dir.x, dir.y));
                     m.box(Paint::Steel, Lift(c, 0.55f), {0.08f, 0.32f, l}, yaw);
-                    for (float s = piece.s0 + 1.0f; s < piece.s1; s += 8.0f)
-                        m.box(Paint::DarkSteel, Lift(a + dir * s + normal * (hw + 0.7f), 0.0f), {0.12f, 0.8f, 0.12f}, yaw,
-                              false);
+                    // Posts every 8: two faces each, towards the road and away from it.
+                    Geometry& g = m.at(PaletteSurface(false), Lift(c, 0.0f));
+                    const glm::vec2 uv = PaletteUv(Paint::DarkSteel);
+                    for (float s = piece.s0 + 1.0f; s < piece.s1; s += 8.0f) {
+                        const glm::vec2 p0 = a + dir * (s - 0.06f) + normal * (hw + 0.7f), p1 = p0 + dir * 0.12f;
+                        g.quad(Lift(p0, 0.0f), Lift(p1, 0.0f), Lift(p1, 0.8f), Lift(p0, 0.8f), uv, uv, uv, uv);
+                    }
                 }
             }
         } else {
