@@ -2,6 +2,7 @@
 // streets, signals, buildings, street furniture and stations built into merged meshes per cell.
 #include "content/city/CityDressing.h"
 
+#include <chrono>
 #include <cmath>
 #include <set>
 
@@ -121,6 +122,7 @@ void placeViews(engine::GameObject* city, engine::GameObject* dressing, const Ro
 
 void DressCity(engine::GameObject* city, const RouteFile& route) {
     if (!city) return;
+    const auto started = std::chrono::steady_clock::now();
     hideStandIns(city, route);
     engine::GameObject* dressing = city->CreateChild("CityDressing");
     dressing->transform.setPosition(glm::vec3(0.0f));
@@ -135,7 +137,8 @@ void DressCity(engine::GameObject* city, const RouteFile& route) {
     engine::Log::Info("City dressing of {}: vertices by surface: {}", route.fileName, mesh.summary());
     const int objects = mesh.emit(dressing, "city");
     placeViews(city, dressing, route);
-    engine::Log::Info("City dressing of {}: {} meshes, {} vertices", route.fileName, objects, vertices);
+    engine::Log::Info("City dressing of {}: {} meshes, {} vertices in {:.0f} ms", route.fileName, objects, vertices,
+                      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
 }
 
 }  // namespace content
