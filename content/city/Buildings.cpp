@@ -149,9 +149,17 @@ void building(CityMesh& m, const RouteFile& r, glm::vec3 base, glm::vec3 size, f
         float hw = 7.0f;
         const float d = streetDistance(r, s, &kind, &hw);
         if (d > 1e8f || kind == "motorway" || kind == "ring") continue;
+        // The forecourt between the building and the pavement is paved.
+        const float gap = d - hw - kPavementWidth;
+        if (gap > 0.5f) {
+            const glm::vec2 along = glm::normalize(s.b - s.a);
+            m.flat(Surface{"city/paving", glm::vec4(1.0f), false, false, "city_paving"}, Lift(s.centre() + s.normal * (gap * 0.5f), 0.02f), along, s.width() * 0.5f + 6.0f,
+                   gap * 0.5f, {0, 0}, {gap / 4.0f, (s.width() + 12.0f) / 4.0f});
+        }
         if (f.arcade) {
-            // 骑楼: the storeys above reach over the pavement on a row of columns.
-            const float reach = std::min(4.0f, d - hw - 1.0f);
+            // 骑楼: the storeys above reach out to the pavement on a row of columns, the
+            // shopfronts in the shade of the walkway under them.
+            const float reach = std::min(16.0f, gap - 0.5f);
             if (reach > 1.5f) {
                 const glm::vec2 along = glm::normalize(s.b - s.a);
                 const float syaw = glm::degrees(std::atan2(along.x, along.y));

@@ -44,7 +44,7 @@ void placeViews(engine::GameObject* city, engine::GameObject* dressing, const Ro
     using city::Flat;
     engine::GameObject* views = dressing->CreateChild("CityViews");
     // The street: just before the building that stands closest to a city street (an avenue in
-    // Beijing, for its courtyard walls), away from water, with the building on the right.
+    // Beijing, for its courtyard walls), away from water, with the building across the road.
     auto nearWater = [&](glm::vec2 p) {
         for (const RouteScenery& w : r.scenery)
             if (w.kind == "water")
@@ -72,11 +72,11 @@ void placeViews(engine::GameObject* city, engine::GameObject* dressing, const Ro
             best = score;
             bestAt = side + n * d;  // the road's centre line in front of it
             bestDir = glm::vec2(-n.y, n.x);
-            // The building to the right of the heading.
-            if (glm::dot(city::Right2(bestDir), side - bestAt) < 0.0f) bestDir = -bestDir;
+            // The building across the road, on the left: the near pavement's trees do not hide it.
+            if (glm::dot(city::Right2(bestDir), side - bestAt) > 0.0f) bestDir = -bestDir;
         }
     }
-    if (best < 1e8f) view(views, "CityView_street", bestAt + city::Right2(bestDir) * 1.75f - bestDir * 35.0f, bestDir);
+    if (best < 1e8f) view(views, "CityView_street", bestAt + city::Right2(bestDir) * 1.75f - bestDir * 30.0f, bestDir);
     // The junction: the signalled one farthest from where the level starts, approached from the south.
     const glm::vec2 start = r.setups.empty() ? Flat(r.stopBay.position) : Flat(r.setups[0].start.position);
     Traffic_LightCtr* chosen = nullptr;
