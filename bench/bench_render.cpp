@@ -84,9 +84,9 @@ bool buildRouteWorld(Scene& s, std::vector<GameObject*>& onStreet) {
     GameObject* view = city->FindDeep("CityView_street");
     if (!view) return false;
     GameObject* street = s.CreateObject("Street");
-    // The view stands in the outer lane; the bench's bus takes the inner one, its cars the lanes
-    // 3.5 either side.
-    street->transform.setPosition(view->transform.position() - view->transform.right() * 3.5f);
+    // The view stands in the inner lane, where the bench's bus goes; its cars take the outer lane
+    // and the oncoming one, 3.5 either side.
+    street->transform.setPosition(view->transform.position());
     street->transform.setRotation(view->transform.rotation());
     for (GameObject* g : onStreet) g->SetParent(street, false);
     return true;

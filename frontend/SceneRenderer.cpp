@@ -107,13 +107,8 @@ in vec2 vNdc;
 uniform mat4 uInvViewProj;
 uniform vec3 uZenith, uHorizon, uGround, uToLight;
 uniform int uClouds;
+uniform sampler2D uCloudTex;
 out vec4 fragColor;
-float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
-float noise(vec2 p) {
-    vec2 i = floor(p), f = fract(p);
-    f = f * f * (3.0 - 2.0 * f);
-    return mix(mix(hash(i), hash(i + vec2(1, 0)), f.x), mix(hash(i + vec2(0, 1)), hash(i + vec2(1, 1)), f.x), f.y);
-}
 void main() {
     vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
     vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
@@ -123,8 +118,8 @@ void main() {
         c = mix(uHorizon, uZenith, pow(dir.y, 0.5));
         if (uClouds == 1 && dir.y > 0.02) {
             // Fair-weather clouds on a plane high above, thinning towards the horizon.
-            vec2 p = dir.xz / (dir.y + 0.08) * 1.6;
-            float n = noise(p) * 0.55 + noise(p * 2.3 + 7.1) * 0.3 + noise(p * 5.1 + 3.7) * 0.15;
+            vec2 p = dir.xz / (dir.y + 0.08) * 0.12;
+            float n = texture(uCloudTex, p).r;
             float cover = smoothstep(0.55, 0.8, n) * smoothstep(0.02, 0.2, dir.y);
             c = mix(c, mix(vec3(1.0), uHorizon, 0.25), cover * 0.85);
         }
@@ -147,6 +142,43 @@ const char* kLineFs = R"(#version 330 core
 uniform vec4 uColor;
 out vec4 fragColor;
 void main() { fragColor = uColor; })";
+
+// Cloud cover as three octaves of value noise that repeat over the picture: the sky reads it
+// with one texture fetch a pixel instead of working the noise out.
+Pixels cloudPixels() {
+    constexpr int kSize = 256;
+    auto hash = [](int x, int y, int period) {
+        x = ((x % period) + period) % period;
+        y = ((y % period) + period) % period;
+        uint32_t h = static_cast<uint32_t>(x) * 0x27d4eb2dU ^ static_cast<uint32_t>(y) * 0x165667b1U ^ 0x9e3779b9U;
+        h ^= h >> 15;
+        h *= 0x2c1b3c6dU;
+        h ^= h >> 12;
+        return static_cast<float>(h & 0xFFFF) / 65535.0f;
+    };
+    auto noise = [&](float x, float y, int period) {
+        const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
+        float fx = x - x0, fy = y - y0;
+        fx = fx * fx * (3 - 2 * fx);
+        fy = fy * fy * (3 - 2 * fy);
+        const float a = hash(x0, y0, period) + (hash(x0 + 1, y0, period) - hash(x0, y0, period)) * fx;
+        const float b = hash(x0, y0 + 1, period) + (hash(x0 + 1, y0 + 1, period) - hash(x0, y0 + 1, period)) * fx;
+        return a + (b - a) * fy;
+    };
+    Pixels p;
+    p.width = p.height = kSize;
+    p.rgba.resize(static_cast<size_t>(kSize) * kSize * 4);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const float u = static_cast<float>(x) / kSize, v = static_cast<float>(y) / kSize;
+            const float n = noise(u * 8, v * 8, 8) * 0.55f + noise(u * 16, v * 16, 16) * 0.3f + noise(u * 32, v * 32, 32) * 0.15f;
+            const auto b = static_cast<uint8_t>(std::clamp(n, 0.0f, 1.0f) * 255.0f);
+            uint8_t* d = &p.rgba[(static_cast<size_t>(y) * kSize + x) * 4];
+            d[0] = d[1] = d[2] = b;
+            d[3] = 255;
+        }
+    return p;
+}
 
 struct Vertex {
     glm::vec3 p, n;
@@ -373,6 +405,7 @@ bool SceneRenderer::init(std::string& error) {
     white.width = white.height = 1;
     white.rgba = {255, 255, 255, 255};
     whiteTex_ = uploadTexture(white, false, true);
+    cloudTex_ = uploadTexture(cloudPixels(), true, true);
     return true;
 }
 
@@ -402,6 +435,8 @@ void SceneRenderer::shutdown() {
     if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
     instanceVbo_ = 0;
     if (whiteTex_) glDeleteTextures(1, &whiteTex_);
+    if (cloudTex_) glDeleteTextures(1, &cloudTex_);
+    cloudTex_ = 0;
     skyVao_ = lineVao_ = lineVbo_ = whiteTex_ = 0;
     textures.clear();
     lit_.destroy();
@@ -583,6 +618,8 @@ void SceneRenderer::drawSky(const glm::mat4& invViewProj, const glm::vec4& bg, c
     glUniform3fv(sky_.uniform("uZenith"), 1, glm::value_ptr(b * glm::vec3(0.62f, 0.75f, 0.95f)));
     glUniform3fv(sky_.uniform("uHorizon"), 1, glm::value_ptr(horizonColour(bg)));
     glUniform1i(sky_.uniform("uClouds"), engine::QualitySettings::level >= 1 ? 1 : 0);
+    glUniform1i(sky_.uniform("uCloudTex"), 0);
+    glBindTexture(GL_TEXTURE_2D, cloudTex_);
     glUniform3fv(sky_.uniform("uGround"), 1, glm::value_ptr(glm::mix(b, glm::vec3(0.42f, 0.4f, 0.36f), 0.7f)));
     glUniform3fv(sky_.uniform("uToLight"), 1, glm::value_ptr(glm::normalize(toLight)));
     glDepthMask(GL_FALSE);
@@ -773,7 +810,10 @@ void SceneRenderer::renderView(const SceneSnapshot& s, const engine::Camera& cam
         if (b.cull) glDisable(GL_CULL_FACE);
     }
     glFrontFace(GL_CCW);
-    if (!cam.orthographic && !bare_) drawSky(glm::inverse(viewProj), bg, s.toLight);
+    if (!cam.orthographic && !bare_) {
+        drawSky(glm::inverse(viewProj), bg, s.toLight);
+        boundTex = 0;  // the sky bound its clouds
+    }
     if (!s.lines.empty()) drawLines(s, cam, camWorld, viewProj);
     if (!transparent.empty()) {
         lit_.use();

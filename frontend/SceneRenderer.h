@@ -116,6 +116,7 @@ private:
     int shadowMode_ = 0;
     glm::mat4 lightViewProj_{1.0f};
     GLuint whiteTex_ = 0;
+    GLuint cloudTex_ = 0;
     long frame_ = 0;
     int drawCalls_ = 0;
     bool bare_ = false;
