@@ -127,15 +127,19 @@ void DressCity(engine::GameObject* city, const RouteFile& route) {
     engine::GameObject* dressing = city->CreateChild("CityDressing");
     dressing->transform.setPosition(glm::vec3(0.0f));
     dressing->transform.setRotation(glm::quat(1, 0, 0, 0));
-    city::CityMesh mesh;
+    // Every merged mesh is one renderer the engine keeps in its lists: the ground goes in cells of
+    // 2000, the rest in cells of 800 (a few draws for what a view takes in).
+    city::CityMesh ground(2000.0f);
+    city::BuildGround(ground, route);
+    city::CityMesh mesh(800.0f);
     city::BuildStreets(mesh, route);
     city::BuildSignals(city, mesh, route);
     city::BuildBuildings(mesh, route);
     city::BuildStreetFurniture(mesh, route);
     city::BuildStations(mesh, route);
-    const size_t vertices = mesh.vertexCount();
+    const size_t vertices = mesh.vertexCount() + ground.vertexCount();
     engine::Log::Info("City dressing of {}: vertices by surface: {}", route.fileName, mesh.summary());
-    const int objects = mesh.emit(dressing, "city");
+    const int objects = mesh.emit(dressing, "city") + ground.emit(dressing, "ground");
     placeViews(city, dressing, route);
     engine::Log::Info("City dressing of {}: {} meshes, {} vertices in {:.0f} ms", route.fileName, objects, vertices,
                       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());

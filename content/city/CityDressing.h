@@ -20,6 +20,8 @@ class CityMesh;
 
 // The parts, each adding to the merged meshes (see CityMesh.h) or, for lamps that switch, to the
 // scene tree under `dressing`.
+// The grass and the water, in cells of their own: large, flat and cheap, they go in few pieces.
+void BuildGround(CityMesh& mesh, const RouteFile& route);
 void BuildStreets(CityMesh& mesh, const RouteFile& route);
 void BuildSignals(engine::GameObject* city, CityMesh& mesh, const RouteFile& route);
 void BuildBuildings(CityMesh& mesh, const RouteFile& route);

@@ -360,7 +360,7 @@ std::vector<StreetSide> StreetSides(const RouteFile& route) {
     return out;
 }
 
-void BuildStreets(CityMesh& m, const RouteFile& r) {
+void BuildGround(CityMesh& m, const RouteFile& r) {
     // Grass all round, one tile of texture every 10 units, in the mesh's cells.
     constexpr float kGroundCell = 400.0f;
     for (float x = r.groundMin.x; x < r.groundMax.x; x += kGroundCell)
@@ -386,6 +386,9 @@ void BuildStreets(CityMesh& m, const RouteFile& r) {
                 }
         }
     }
+}
+
+void BuildStreets(CityMesh& m, const RouteFile& r) {
     for (const RouteRoad& road : r.roads) buildRoad(m, r, road);
     for (const RouteJunction& j : r.junctions) buildJunction(m, r, j);
     for (const RouteZone& z : r.zones) {
