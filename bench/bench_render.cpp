@@ -3,7 +3,9 @@
 // of Chinese texts, at quality 1 and quality 5 (engine quality levels 1 and 2, far clip 500 and
 // 1000). Each quality is also measured as a bare pass in the same run: the same geometry in flat
 // colours without textures, shadows, sky, fog or edge smoothing; `bare_ratio` is the full rate
-// over the bare one. Run it under Xvfb (xvfb-run -a bench_render) or with SDL_VIDEODRIVER=offscreen.
+// over the bare one, measured in alternating rounds of ten frames each so that a busy machine
+// weighs on both alike. Run it under Xvfb (xvfb-run -a bench_render) or with
+// SDL_VIDEODRIVER=offscreen.
 #include <benchmark/benchmark.h>
 
 #ifdef CITYBUS_HAS_FRONTEND
@@ -235,7 +237,6 @@ void BM_RenderLevel(benchmark::State& state) {
         Engine::Frame(1.0f / 60.0f);
     };
     const double cpuBefore = processSeconds();
-    const auto fullStart = std::chrono::steady_clock::now();
     for (auto _ : state) {
         step(++frame);
         window.draw();
@@ -246,30 +247,39 @@ void BM_RenderLevel(benchmark::State& state) {
         window.screenshot(fmt::format("{}/bench_quality{}.png", dir, quality), why);
     }
     const double cpuAfter = processSeconds();
-    const double fullSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - fullStart).count();
-    const double fps = static_cast<double>(state.iterations()) / std::max(1e-9, fullSeconds);
-    // The bare pass over the same scene, for as many frames.
-    window.setBarePass(true);
-    for (int i = 0; i < 3; ++i) window.draw();
-    window.finish();
-    const auto bareStart = std::chrono::steady_clock::now();
-    const int64_t bareFrames = std::max<int64_t>(30, state.iterations());
-    for (int64_t i = 0; i < bareFrames; ++i) {
-        step(++frame);
-        window.draw();
-        window.finish();
-    }
-    const double bareFps = static_cast<double>(bareFrames) /
-                           std::max(1e-9, std::chrono::duration<double>(std::chrono::steady_clock::now() - bareStart).count());
-    if (const char* dir = std::getenv("CITYBUS_BENCH_SHOT")) {
-        std::string why;
-        window.screenshot(fmt::format("{}/bench_quality{}_bare.png", dir, quality), why);
-    }
+    // The bare pass over the same scene. On a machine busy with other work the rate drifts, so
+    // the two passes take turns in rounds of ten frames and the ratio compares their sums.
+    const int drawsFull = window.lastDrawCalls();
+    std::string shotDir;
+    if (const char* dir = std::getenv("CITYBUS_BENCH_SHOT")) shotDir = dir;
+    double timed[2] = {0.0, 0.0};
+    int64_t counted[2] = {0, 0};
+    const int64_t rounds = std::max<int64_t>(3, state.iterations() / 10);
+    for (int64_t r = 0; r < rounds; ++r)
+        for (int bare = 0; bare < 2; ++bare) {
+            window.setBarePass(bare == 1);
+            window.draw();  // the first frame of a pass sets its buffers up
+            window.finish();
+            const auto start = std::chrono::steady_clock::now();
+            for (int i = 0; i < 10; ++i) {
+                step(++frame);
+                window.draw();
+                window.finish();
+            }
+            timed[bare] += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            counted[bare] += 10;
+            if (bare == 1 && r + 1 == rounds && !shotDir.empty()) {
+                std::string why;
+                window.screenshot(fmt::format("{}/bench_quality{}_bare.png", shotDir, quality), why);
+            }
+        }
     window.setBarePass(false);
+    const double fullRate = static_cast<double>(counted[0]) / std::max(1e-9, timed[0]);
+    const double bareRate = static_cast<double>(counted[1]) / std::max(1e-9, timed[1]);
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["bare_fps"] = bareFps;
-    state.counters["bare_ratio"] = fps / bareFps;
-    state.counters["draws"] = window.lastDrawCalls();
+    state.counters["bare_fps"] = bareRate;
+    state.counters["bare_ratio"] = fullRate / bareRate;
+    state.counters["draws"] = drawsFull;
     // Processor time of all threads (the software rasterizer's too) per frame: what a frame costs
     // on a machine that is busy with other work, where frames per second mislead.
     state.counters["cpu_ms_per_frame"] =
