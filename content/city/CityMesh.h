@@ -56,7 +56,7 @@ public:
     // A box of the palette colour, standing on `base` (its bottom centre), turned by `yaw` degrees.
     void box(Paint paint, glm::vec3 base, glm::vec3 size, float yaw = 0.0f, bool shadows = true);
     // A box whose sides carry a repeating texture: `tile` metres of side per texture repeat (u along
-    // the side, v up), the top with `top` (palette) when `topPaint` is set.
+    // the side, v up); its top in the surface `top` (`topTile` metres a repeat) unless that is null.
     void texturedBox(const Surface& sides, glm::vec2 tile, glm::vec3 base, glm::vec3 size, float yaw,
                      const Surface* top, glm::vec2 topTile);
     // A flat quad lying on the ground at height y: centre, half extents along `along` (unit, xz)
