@@ -1,7 +1,11 @@
-// Frames per second of the window on a level-like scene at 1280x720: a city block with the bus,
-// 25 traffic cars of the game's kinds, the route line, the mini-map camera and a HUD of Chinese texts, at quality
-// 1 and quality 5 (engine quality levels 1 and 2, far clip 500 and 1000). Run it under Xvfb
-// (xvfb-run -a bench_render) or with SDL_VIDEODRIVER=offscreen.
+// Frames per second of the window on a level at 1280x720: the dressed streets of route 1 (Beijing)
+// with the bus, 25 traffic cars of the game's kinds, the route line, the mini-map camera and a HUD
+// of Chinese texts, at quality 1 and quality 5 (engine quality levels 1 and 2, far clip 500 and
+// 1000). Each quality is also measured as a bare pass in the same run: the same geometry in flat
+// colours without textures, shadows, sky, fog or edge smoothing; `bare_ratio` is the full rate
+// over the bare one, measured in alternating rounds of ten frames each so that a busy machine
+// weighs on both alike. Run it under Xvfb (xvfb-run -a bench_render) or with
+// SDL_VIDEODRIVER=offscreen.
 #include <benchmark/benchmark.h>
 
 #ifdef CITYBUS_HAS_FRONTEND
@@ -9,10 +13,14 @@
 
 #include <sys/resource.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 
+#include "content/RoadPieces.h"
+#include "content/RouteFile.h"
 #include "content/TrafficCars.h"
+#include "content/city/CityDressing.h"
 #include "engine/Engine.h"
 #include "engine/Scene.h"
 #include "engine/render/RenderData.h"
@@ -60,7 +68,33 @@ GameObject* vehicle(Scene& s, const char* name, glm::vec3 at, const MaterialPtr&
     return v;
 }
 
-void buildCity(Scene& s, City& c, int carCount) {
+// The streets of route 1 as a level shows them: the signalled junctions and the city dressing.
+// The bench's bus, cars and camera then stand on the route's main street. False when the route
+// cannot be read (the bench then keeps its own plain block).
+bool buildRouteWorld(Scene& s, std::vector<GameObject*>& onStreet) {
+    content::RouteLoad load = content::LoadRoute(1);
+    if (!load.ok()) return false;
+    const content::RouteFile& r = *load.route;
+    GameObject* city = s.CreateObject("City");
+    for (const content::RouteJunction& j : r.junctions) {
+        if (!j.lights) continue;
+        float width = 0.0f;
+        for (const content::RouteArm& a : j.arms) width = std::max(width, a.width);
+        content::BuildJunction(city, j.name, j.position, std::max(width, j.size));
+    }
+    content::DressCity(city, r);
+    GameObject* view = city->FindDeep("CityView_street");
+    if (!view) return false;
+    GameObject* street = s.CreateObject("Street");
+    // The view stands in the inner lane, where the bench's bus goes; its cars take the outer lane
+    // and the oncoming one, 3.5 either side.
+    street->transform.setPosition(view->transform.position());
+    street->transform.setRotation(view->transform.rotation());
+    for (GameObject* g : onStreet) g->SetParent(street, false);
+    return true;
+}
+
+void buildPlainBlock(Scene& s) {
     auto grass = MakeMaterial("grass", {1, 1, 1, 1}, "grass");
     auto road = MakeMaterial("road", {1, 1, 1, 1}, "road");
     auto glass = MakeMaterial("glass", {0.5f, 0.6f, 0.7f, 1});
@@ -77,6 +111,11 @@ void buildCity(Scene& s, City& c, int carCount) {
         auto m = MakeMaterial("building", {0.7f + (i % 3) * 0.1f, 0.7f, 0.75f, 1}, i % 4 ? "building" : "brick");
         part(s, nullptr, "Building", MeshShape::Box, {(i % 2 ? 1.0f : -1.0f) * 20.0f, h * 0.5f, z}, {10, h, 6}, m);
     }
+}
+
+void buildCity(Scene& s, City& c, int carCount) {
+    auto glass = MakeMaterial("glass", {0.5f, 0.6f, 0.7f, 1});
+    auto tyre = MakeMaterial("tyre", {0.1f, 0.1f, 0.1f, 1});
     GameObject* bus = vehicle(s, "PlayerBus", {0, 0, 0}, MakeMaterial("bus", {1, 1, 1, 1}, "skin_3"), glass, tyre, 11);
     for (int i = 0; i < 10; ++i)
         part(s, bus, "Seat", MeshShape::Box, {i % 2 ? 0.6f : -0.6f, 1.2f, -4.0f + i * 0.8f}, {0.5f, 0.6f, 0.5f},
@@ -142,6 +181,15 @@ void buildCity(Scene& s, City& c, int carCount) {
         if (i == 0) c.fuel = img;
         text("GaugeText", {290, 20.0f + i * 34.0f, 160, 26}, i == 0 ? "油量 80%" : i == 1 ? "体力 60%" : "车况 40%", 20);
     }
+    std::vector<GameObject*> onStreet;
+    for (const char* name : {"PlayerBus", "Traffic", "RouteLine", "Main Camera", "MiniMapCamera"})
+        for (auto& r : s.roots())
+            if (r->name == name) onStreet.push_back(r.get());
+    line->useWorldSpace = false;
+    if (!buildRouteWorld(s, onStreet)) {
+        line->useWorldSpace = true;
+        buildPlainBlock(s);
+    }
     c.clock = text("MapTime", {560, 10, 160, 40}, "00:00:00", 30);
     c.speed = text("speedText", {1060, 560, 200, 60}, "0 km/h", 40);
     text("centerHint", {340, 120, 600, 50}, "请前往站台接乘客，注意红绿灯", 30);
@@ -179,16 +227,18 @@ void BM_RenderLevel(benchmark::State& state) {
         return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
                static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
     };
-    const double cpuBefore = processSeconds();
-    for (auto _ : state) {
-        ++frame;
+    auto step = [&](long f) {
         for (size_t i = 0; i < city.cars.size(); ++i) city.cars[i]->transform.localPosition.z += 0.2f;
-        const long secs = frame / 60;
+        const long secs = f / 60;
         city.clock->text = fmt::format("{:02d}:{:02d}:{:02d}", secs / 3600, secs / 60 % 60, secs % 60);
-        city.speed->text = fmt::format("{} km/h", 30 + frame % 20);
-        city.fuel->fillAmount = 0.8f - static_cast<float>(frame % 100) / 1000.0f;
+        city.speed->text = fmt::format("{} km/h", 30 + f % 20);
+        city.fuel->fillAmount = 0.8f - static_cast<float>(f % 100) / 1000.0f;
         window.pumpEvents();
         Engine::Frame(1.0f / 60.0f);
+    };
+    const double cpuBefore = processSeconds();
+    for (auto _ : state) {
+        step(++frame);
         window.draw();
         window.finish();
     }
@@ -196,12 +246,44 @@ void BM_RenderLevel(benchmark::State& state) {
         std::string why;
         window.screenshot(fmt::format("{}/bench_quality{}.png", dir, quality), why);
     }
+    const double cpuAfter = processSeconds();
+    // The bare pass over the same scene. On a machine busy with other work the rate drifts, so
+    // the two passes take turns in rounds of ten frames and the ratio compares their sums.
+    const int drawsFull = window.lastDrawCalls();
+    std::string shotDir;
+    if (const char* dir = std::getenv("CITYBUS_BENCH_SHOT")) shotDir = dir;
+    double timed[2] = {0.0, 0.0};
+    int64_t counted[2] = {0, 0};
+    const int64_t rounds = std::max<int64_t>(3, state.iterations() / 10);
+    for (int64_t r = 0; r < rounds; ++r)
+        for (int bare = 0; bare < 2; ++bare) {
+            window.setBarePass(bare == 1);
+            window.draw();  // the first frame of a pass sets its buffers up
+            window.finish();
+            const auto start = std::chrono::steady_clock::now();
+            for (int i = 0; i < 10; ++i) {
+                step(++frame);
+                window.draw();
+                window.finish();
+            }
+            timed[bare] += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            counted[bare] += 10;
+            if (bare == 1 && r + 1 == rounds && !shotDir.empty()) {
+                std::string why;
+                window.screenshot(fmt::format("{}/bench_quality{}_bare.png", shotDir, quality), why);
+            }
+        }
+    window.setBarePass(false);
+    const double fullRate = static_cast<double>(counted[0]) / std::max(1e-9, timed[0]);
+    const double bareRate = static_cast<double>(counted[1]) / std::max(1e-9, timed[1]);
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["draws"] = window.lastDrawCalls();
+    state.counters["bare_fps"] = bareRate;
+    state.counters["bare_ratio"] = fullRate / bareRate;
+    state.counters["draws"] = drawsFull;
     // Processor time of all threads (the software rasterizer's too) per frame: what a frame costs
     // on a machine that is busy with other work, where frames per second mislead.
     state.counters["cpu_ms_per_frame"] =
-        (processSeconds() - cpuBefore) * 1000.0 / static_cast<double>(std::max<int64_t>(1, state.iterations()));
+        (cpuAfter - cpuBefore) * 1000.0 / static_cast<double>(std::max<int64_t>(1, state.iterations()));
     window.close();
     Engine::Shutdown();
     SceneManager::clearRegistry();

@@ -11,6 +11,7 @@
 
 #include "content/LevelParts.h"
 #include "content/RoadPieces.h"
+#include "content/city/CityDressing.h"
 #include "engine/Log.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/RenderData.h"
@@ -257,6 +258,7 @@ void BuildRouteScene(engine::Scene& scene, const RouteFile& route) {
     buildStationSetups(root, gm, route);
     buildWaitingPassengers(root, frame.waitPeople, route);
     buildTraffic(frame.traffic, route);
+    DressCity(city, route);
 }
 
 void BuildBrokenRouteScene(engine::Scene& scene, int buildIndex, const std::string& error) {

@@ -1,6 +1,8 @@
 // Shader programs and procedural texture upload.
 #include "frontend/GlCommon.h"
 
+#include "frontend/CityTextures.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -95,6 +97,15 @@ GLuint TextureCache::get(const std::string& id, bool withLabel) {
     const std::string key = (withLabel ? "ui:" : "3d:") + id;
     auto it = textures_.find(key);
     if (it != textures_.end()) return it->second;
+    if (isCityTexture(id)) {
+        // Surfaces repeat along walls and streets; the palette and the sign boards are read cell by cell.
+        const bool atlas = isSignAtlas(id) || id.rfind("palette:", 0) == 0;
+        const Pixels p = isSignAtlas(id) ? makeSignAtlas(id, labelPainter) : makeCityTexture(id);
+        const GLuint t = uploadTexture(p, true, !atlas);
+        if (anisotropy_ > 1.0f) glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, anisotropy_);
+        textures_.emplace(key, t);
+        return t;
+    }
     const TextureRecipe r = recipeFor(id);
     Pixels p = makeTexture(id, preferredSize(r));
     if (withLabel && r.kind != TextureKind::Surface && !r.label.empty() && labelPainter) labelPainter(p, r.label);

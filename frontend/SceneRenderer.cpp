@@ -43,7 +43,7 @@ uniform sampler2D uTex;
 uniform sampler2DShadow uShadow;
 uniform int uUseTex, uEmissive, uShadowMode, uFog;
 uniform vec3 uToLight, uLightColor, uAmbient, uCamPos, uFogColor;
-uniform float uFogDensity, uShadowTexel;
+uniform float uFogDensity, uShadowTexel, uFogStart, uFogEnd;
 out vec4 fragColor;
 float shadowAt(float ndotl) {
     if (uShadowMode == 0) return 1.0;
@@ -74,6 +74,10 @@ void main() {
     if (uFog == 1) {
         float d = length(vWorld - uCamPos) * uFogDensity;
         c = mix(uFogColor, c, clamp(exp(-d * d), 0.0, 1.0));
+    } else if (uFog == 2) {
+        // Haze that thickens towards the far clip, where things meet the sky's horizon colour.
+        float t = clamp((length(vWorld - uCamPos) - uFogStart) / (uFogEnd - uFogStart), 0.0, 1.0);
+        c = mix(c, uFogColor, t * t * (3.0 - 2.0 * t));
     }
     fragColor = vec4(c, base.a);
 })";
@@ -102,16 +106,30 @@ const char* kSkyFs = R"(#version 330 core
 in vec2 vNdc;
 uniform mat4 uInvViewProj;
 uniform vec3 uZenith, uHorizon, uGround, uToLight;
+uniform int uClouds;
+uniform sampler2D uCloudTex;
 out vec4 fragColor;
 void main() {
     vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
     vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
     vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
     vec3 c;
-    if (dir.y >= 0.0) c = mix(uHorizon, uZenith, pow(dir.y, 0.6));
-    else c = mix(uHorizon, uGround, clamp(-dir.y * 6.0, 0.0, 1.0));
+    if (dir.y >= 0.0) {
+        c = mix(uHorizon, uZenith, pow(dir.y, 0.5));
+        if (uClouds == 1 && dir.y > 0.02) {
+            // Fair-weather clouds on a plane high above, thinning towards the horizon.
+            vec2 p = dir.xz / (dir.y + 0.08) * 0.12;
+            float n = texture(uCloudTex, p).r;
+            float cover = smoothstep(0.55, 0.8, n) * smoothstep(0.02, 0.2, dir.y);
+            c = mix(c, mix(vec3(1.0), uHorizon, 0.25), cover * 0.85);
+        }
+    } else {
+        c = mix(uHorizon, uGround, clamp(-dir.y * 2.0, 0.0, 1.0) * 0.35);
+    }
+    // Haze: the horizon band whitens, most towards the sun.
     float sun = max(dot(dir, uToLight), 0.0);
-    c += vec3(1.0, 0.9, 0.7) * (pow(sun, 600.0) * 1.5 + pow(sun, 12.0) * 0.15);
+    c = mix(c, uHorizon * 1.04 + vec3(0.04, 0.03, 0.0) * sun, exp(-abs(dir.y) * 14.0) * 0.6);
+    c += vec3(1.0, 0.9, 0.7) * (pow(sun, 900.0) * 2.0 + pow(sun, 60.0) * 0.25 + pow(sun, 6.0) * 0.08);
     fragColor = vec4(c, 1.0);
 })";
 
@@ -124,6 +142,43 @@ const char* kLineFs = R"(#version 330 core
 uniform vec4 uColor;
 out vec4 fragColor;
 void main() { fragColor = uColor; })";
+
+// Cloud cover as three octaves of value noise that repeat over the picture: the sky reads it
+// with one texture fetch a pixel instead of working the noise out.
+Pixels cloudPixels() {
+    constexpr int kSize = 256;
+    auto hash = [](int x, int y, int period) {
+        x = ((x % period) + period) % period;
+        y = ((y % period) + period) % period;
+        uint32_t h = static_cast<uint32_t>(x) * 0x27d4eb2dU ^ static_cast<uint32_t>(y) * 0x165667b1U ^ 0x9e3779b9U;
+        h ^= h >> 15;
+        h *= 0x2c1b3c6dU;
+        h ^= h >> 12;
+        return static_cast<float>(h & 0xFFFF) / 65535.0f;
+    };
+    auto noise = [&](float x, float y, int period) {
+        const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
+        float fx = x - x0, fy = y - y0;
+        fx = fx * fx * (3 - 2 * fx);
+        fy = fy * fy * (3 - 2 * fy);
+        const float a = hash(x0, y0, period) + (hash(x0 + 1, y0, period) - hash(x0, y0, period)) * fx;
+        const float b = hash(x0, y0 + 1, period) + (hash(x0 + 1, y0 + 1, period) - hash(x0, y0 + 1, period)) * fx;
+        return a + (b - a) * fy;
+    };
+    Pixels p;
+    p.width = p.height = kSize;
+    p.rgba.resize(static_cast<size_t>(kSize) * kSize * 4);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const float u = static_cast<float>(x) / kSize, v = static_cast<float>(y) / kSize;
+            const float n = noise(u * 8, v * 8, 8) * 0.55f + noise(u * 16, v * 16, 16) * 0.3f + noise(u * 32, v * 32, 32) * 0.15f;
+            const auto b = static_cast<uint8_t>(std::clamp(n, 0.0f, 1.0f) * 255.0f);
+            uint8_t* d = &p.rgba[(static_cast<size_t>(y) * kSize + x) * 4];
+            d[0] = d[1] = d[2] = b;
+            d[3] = 255;
+        }
+    return p;
+}
 
 struct Vertex {
     glm::vec3 p, n;
@@ -284,6 +339,9 @@ struct Frustum {
     }
 };
 
+// The sky's colour at the horizon for a camera's background colour; distant things fade to it.
+glm::vec3 horizonColour(const glm::vec4& bg) { return glm::mix(glm::vec3(bg), glm::vec3(1.0f), 0.45f); }
+
 float maxScale(const glm::mat4& m) {
     return std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
 }
@@ -347,6 +405,7 @@ bool SceneRenderer::init(std::string& error) {
     white.width = white.height = 1;
     white.rgba = {255, 255, 255, 255};
     whiteTex_ = uploadTexture(white, false, true);
+    cloudTex_ = uploadTexture(cloudPixels(), true, true);
     return true;
 }
 
@@ -376,6 +435,8 @@ void SceneRenderer::shutdown() {
     if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
     instanceVbo_ = 0;
     if (whiteTex_) glDeleteTextures(1, &whiteTex_);
+    if (cloudTex_) glDeleteTextures(1, &cloudTex_);
+    cloudTex_ = 0;
     skyVao_ = lineVao_ = lineVbo_ = whiteTex_ = 0;
     textures.clear();
     lit_.destroy();
@@ -555,7 +616,10 @@ void SceneRenderer::drawSky(const glm::mat4& invViewProj, const glm::vec4& bg, c
     sky_.use();
     glUniformMatrix4fv(sky_.uniform("uInvViewProj"), 1, GL_FALSE, glm::value_ptr(invViewProj));
     glUniform3fv(sky_.uniform("uZenith"), 1, glm::value_ptr(b * glm::vec3(0.62f, 0.75f, 0.95f)));
-    glUniform3fv(sky_.uniform("uHorizon"), 1, glm::value_ptr(glm::mix(b, glm::vec3(1.0f), 0.45f)));
+    glUniform3fv(sky_.uniform("uHorizon"), 1, glm::value_ptr(horizonColour(bg)));
+    glUniform1i(sky_.uniform("uClouds"), engine::QualitySettings::level >= 1 ? 1 : 0);
+    glUniform1i(sky_.uniform("uCloudTex"), 0);
+    glBindTexture(GL_TEXTURE_2D, cloudTex_);
     glUniform3fv(sky_.uniform("uGround"), 1, glm::value_ptr(glm::mix(b, glm::vec3(0.42f, 0.4f, 0.36f), 0.7f)));
     glUniform3fv(sky_.uniform("uToLight"), 1, glm::value_ptr(glm::normalize(toLight)));
     glDepthMask(GL_FALSE);
@@ -638,8 +702,13 @@ void SceneRenderer::renderView(const SceneSnapshot& s, const engine::Camera& cam
     glUniform3fv(lit_.uniform("uLightColor"), 1, glm::value_ptr(s.lightColor * s.lightIntensity));
     glUniform3fv(lit_.uniform("uAmbient"), 1, glm::value_ptr(engine::RenderSettings::ambient));
     glUniform3fv(lit_.uniform("uCamPos"), 1, glm::value_ptr(camPos));
-    glUniform1i(lit_.uniform("uFog"), engine::RenderSettings::fog ? 1 : 0);
-    glUniform3fv(lit_.uniform("uFogColor"), 1, glm::value_ptr(glm::vec3(engine::RenderSettings::fogColor)));
+    // Without a fog of the scene's own, perspective views fade into the sky's horizon by the far clip.
+    const int fog = bare_ ? 0 : engine::RenderSettings::fog ? 1 : cam.orthographic ? 0 : 2;
+    glUniform1i(lit_.uniform("uFog"), fog);
+    glUniform3fv(lit_.uniform("uFogColor"), 1,
+                 glm::value_ptr(fog == 2 ? horizonColour(cam.backgroundColor) : glm::vec3(engine::RenderSettings::fogColor)));
+    glUniform1f(lit_.uniform("uFogStart"), cam.farClipPlane * 0.35f);
+    glUniform1f(lit_.uniform("uFogEnd"), cam.farClipPlane * 0.97f);
     glUniform1f(lit_.uniform("uFogDensity"), engine::RenderSettings::fogDensity);
     const int shadowMode = withShadows ? shadowMode_ : 0;
     glUniform1i(lit_.uniform("uShadowMode"), shadowMode);
@@ -688,7 +757,7 @@ void SceneRenderer::renderView(const SceneSnapshot& s, const engine::Camera& cam
         size_t first = 0, count = 0;
     };
     auto textureOf = [&](const engine::Material* m) {
-        return m && !m->texture.empty() ? textures.get(m->texture, false) : whiteTex_;
+        return m && !m->texture.empty() && !bare_ ? textures.get(m->texture, false) : whiteTex_;
     };
     std::vector<Batch> batches;
     std::vector<std::vector<const Visible*>> members;
@@ -741,7 +810,10 @@ void SceneRenderer::renderView(const SceneSnapshot& s, const engine::Camera& cam
         if (b.cull) glDisable(GL_CULL_FACE);
     }
     glFrontFace(GL_CCW);
-    if (!cam.orthographic) drawSky(glm::inverse(viewProj), bg, s.toLight);
+    if (!cam.orthographic && !bare_) {
+        drawSky(glm::inverse(viewProj), bg, s.toLight);
+        boundTex = 0;  // the sky bound its clouds
+    }
     if (!s.lines.empty()) drawLines(s, cam, camWorld, viewProj);
     if (!transparent.empty()) {
         lit_.use();
@@ -804,7 +876,8 @@ bool SceneRenderer::renderScreen(const SceneSnapshot& s, GLuint framebuffer, int
         if (r.x <= 0 && r.y <= 0 && r.x + r.z >= 1 && r.y + r.w >= 1) first = i;
     }
     // Shadows follow the camera that shows most of the screen: the last full-screen one.
-    renderShadowMap(s, screen[first]->world, *screen[first]->camera);
+    if (bare_) shadowMode_ = 0;
+    else renderShadowMap(s, screen[first]->world, *screen[first]->camera);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     for (size_t i = first; i < screen.size(); ++i) {
         const engine::Camera& cam = *screen[i]->camera;

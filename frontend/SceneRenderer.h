@@ -66,6 +66,10 @@ public:
 
     TextureCache textures;
     int drawCalls() const { return drawCalls_; }
+    // The bare pass, for measuring what the looks cost: the same geometry in flat colours, no
+    // textures, shadows, fog or sky.
+    void setBare(bool on) { bare_ = on; }
+    bool bare() const { return bare_; }
 
 private:
     struct GpuMesh {
@@ -112,8 +116,10 @@ private:
     int shadowMode_ = 0;
     glm::mat4 lightViewProj_{1.0f};
     GLuint whiteTex_ = 0;
+    GLuint cloudTex_ = 0;
     long frame_ = 0;
     int drawCalls_ = 0;
+    bool bare_ = false;
 };
 
 }  // namespace frontend

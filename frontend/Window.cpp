@@ -534,7 +534,8 @@ void Window::draw() {
 
     int w, h;
     m.drawableSize(w, h);
-    m.ensureFramebuffers(w, h, engine::QualitySettings::antiAliasing);
+    // The bare pass has no edge smoothing either: nothing after the scene but the interface.
+    m.ensureFramebuffers(w, h, m.scene.bare() ? 0 : engine::QualitySettings::antiAliasing);
     // Anisotropic filtering by quality; a software renderer pays too much for it and goes without.
     const int level = engine::QualitySettings::level;
     m.scene.textures.setAnisotropy(m.softwareRenderer || level <= 0 ? 1.0f : level == 1 ? 4.0f : 16.0f);
@@ -624,6 +625,7 @@ void Window::finish() {
     if (impl_->gl) glFinish();
 }
 int Window::lastDrawCalls() const { return impl_->drawCalls; }
+void Window::setBarePass(bool on) { impl_->scene.setBare(on); }
 size_t Window::cachedTexts() const { return impl_->text.cachedCount(); }
 
 }  // namespace frontend

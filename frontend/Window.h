@@ -52,6 +52,9 @@ public:
     bool readPixels(std::vector<unsigned char>& rgba, int& width, int& height) const;
     const AudioOut* audio() const;  // null without sound
     void finish();                  // waits until the last frame is fully drawn (for timing)
+    // Draws the scene as its bare geometry (flat colours; no textures, shadows, sky, fog or edge
+    // smoothing), to measure what the looks cost against it.
+    void setBarePass(bool on);
     int lastDrawCalls() const;
     size_t cachedTexts() const;
 

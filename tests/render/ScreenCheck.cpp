@@ -10,12 +10,17 @@
 #include <fstream>
 #include <functional>
 #include <glm/glm.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "engine/Object.h"
+#include "engine/render/RenderData.h"
 #include "frontend/Png.h"
+#include "frontend/SceneRenderer.h"
 
 namespace {
 
@@ -276,5 +281,99 @@ TEST_F(GameScreens, KeyHelpListsTheKeysOverTheDrivingScreen) {
     // Its backing is solid: nothing of the road or the dashboard shows through below the rows.
     EXPECT_TRUE(near(s.mean({660, 530, 380, 100}), {0.06f, 0.08f, 0.12f}, 0.02f)) << "the backing lets the view through";
 }
+
+// ---- the city (city_screens.cbs) ----------------------------------------------------------------
+
+namespace city {
+
+class CityScreens : public GameScreens {};
+
+bool yellowPaint(glm::vec3 c) { return c.r > 0.65f && c.g > 0.5f && c.b < 0.35f && c.r - c.b > 0.4f; }
+bool whitePaint(glm::vec3 c) { return c.r > 0.8f && c.g > 0.8f && c.b > 0.78f; }
+
+// Where a world point lands on the 1280x720 screenshot of the driving camera at `cameraPose`
+// (60 degrees of view, as the level's cameras have); x < 0 when it is behind the camera.
+glm::vec2 project(const json& cameraPose, glm::vec3 world) {
+    const json& r = cameraPose["value"]["rotation"];
+    const glm::mat4 camWorld = glm::translate(glm::mat4(1.0f), position(cameraPose)) *
+                               glm::mat4_cast(engine::eulerToQuat({r[0].get<float>(), r[1].get<float>(), r[2].get<float>()}));
+    engine::Camera cam;
+    cam.fieldOfView = 60.0f;
+    const glm::vec4 clip = frontend::projectionMatrix(cam, float(kW) / kH) * frontend::viewMatrix(camWorld) * glm::vec4(world, 1.0f);
+    if (clip.w <= 0.0f) return {-1.0f, -1.0f};
+    return {(clip.x / clip.w * 0.5f + 0.5f) * kW, (0.5f - clip.y / clip.w * 0.5f) * kH};
+}
+
+// A street of the city from behind the bus: the painted centre line and lane lines on the road
+// ahead, and buildings (many colours) above the horizon.
+void expectStreet(const Shot& s) {
+    expectDrawn(s);
+    // Left of the bus, below the horizon, clear of the HUD's buttons on the right.
+    EXPECT_GT(s.count({0, 250, 560, 470}, yellowPaint), 1500) << "the double yellow centre line";
+    EXPECT_GT(s.count({200, 250, 400, 300}, whitePaint), 150) << "dashed white lane lines";
+    EXPECT_GT(s.colours({0, 140, 1280, 110}), 400u) << "the street's buildings and trees";
+}
+
+TEST_F(CityScreens, BeijingAvenue) { expectStreet(load("beijing_street.png")); }
+TEST_F(CityScreens, GuangzhouStreet) { expectStreet(load("guangzhou_street.png")); }
+TEST_F(CityScreens, ShanghaiStreet) { expectStreet(load("shanghai_street.png")); }
+
+// From the driver's seat at a stop line: the lit lens of the signal across the junction at its
+// projected place shows the phase the junction reports, and the zebra lies painted ahead.
+void expectSignal(const char* shot, int occurrence, const char* lit, const std::function<bool(glm::vec3)>& colour) {
+    ASSERT_EQ(reply("get isfps")["value"], true) << "the camera key reached the driver's seat";
+    ASSERT_EQ(reply(std::string("active ") + lit, occurrence)["value"], true) << lit << " is lit in this phase";
+    const Shot s = load(shot);
+    expectDrawn(s);
+    const json lens = reply(std::string("pose ") + lit, occurrence);
+    ASSERT_TRUE(lens.value("ok", false)) << "the lit lens has a pose";
+    const glm::vec2 at = project(reply("pose m_camera", occurrence + 1), position(lens));
+    ASSERT_GT(at.x, 20.0f);
+    ASSERT_LT(at.x, kW - 20.0f);
+    ASSERT_GT(at.y, 60.0f) << "the lens is below the HUD's top bar";
+    ASSERT_LT(at.y, kH / 2.0f) << "the lens is above the road";
+    const Region around{int(at.x) - 14, int(at.y) - 14, 28, 28};
+    EXPECT_GT(s.count(around, colour), 12) << "the lens at " << at.x << "," << at.y;
+    EXPECT_GT(s.count({300, 470, 560, 60}, whitePaint), 2500) << "the zebra crossing in front of the bus";
+}
+
+TEST_F(CityScreens, JunctionInTheGreenPhase) {
+    EXPECT_EQ(reply("active CityView_lens_red", 0)["value"], false) << "red is off while green shows";
+    expectSignal("junction_green.png", 0, "CityView_lens_green",
+                 [](glm::vec3 c) { return c.g > 0.7f && c.g > c.r + 0.35f; });
+}
+
+TEST_F(CityScreens, JunctionInTheRedPhase) {
+    EXPECT_EQ(reply("active CityView_lens_green", 1)["value"], false) << "green is off while red shows";
+    expectSignal("junction_red.png", 1, "CityView_lens_red",
+                 [](glm::vec3 c) { return c.r > 0.75f && c.r > c.g + 0.45f; });
+}
+
+TEST_F(CityScreens, PickupBay) {
+    const Shot s = load("pickup_bay.png");
+    expectDrawn(s);
+    EXPECT_GT(s.count({0, 200, 940, 520}, yellowPaint), 800) << "the yellow bay box and centre line";
+    // The station's name on the shelter and its totem: lit blue boards, deeper than the bus's blue.
+    EXPECT_GT(s.count({0, 100, 640, 400}, [](glm::vec3 c) { return c.b > 0.55f && c.r < 0.2f && c.g > 0.2f && c.g < 0.4f; }), 150)
+        << "the shelter's name boards";
+}
+
+TEST_F(CityScreens, GasStation) {
+    const Shot s = load("gas_station.png");
+    expectDrawn(s);
+    EXPECT_GT(s.count({640, 120, 540, 300}, [](glm::vec3 c) { return c.r > 0.6f && c.g < 0.25f && c.b < 0.25f; }), 400)
+        << "the station's red canopy band, pumps and sign";
+}
+
+TEST_F(CityScreens, TollPlaza) {
+    const Shot s = load("toll_plaza.png");
+    expectDrawn(s);
+    // The fascia faces away from the sun: a deep green, unlike the sunlit grass.
+    EXPECT_GT(s.count({300, 120, 680, 200}, [](glm::vec3 c) { return c.r < 0.15f && c.g > 0.12f && c.g > c.r + 0.08f && c.g > c.b; }), 300)
+        << "the canopy's green fascia and its sign";
+    EXPECT_GT(s.count({300, 120, 680, 200}, whitePaint), 100) << "the canopy and the sign's letters";
+}
+
+}  // namespace city
 
 }  // namespace

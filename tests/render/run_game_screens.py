@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Plays the render checks' console script in the real window and keeps what it shows.
 
-    run_game_screens.py --citybus build/app/citybus --script game_screens.cbs --out DIR
+    run_game_screens.py --citybus build/app/citybus --script game_screens.cbs --out DIR [--contact-sheet PNG]
 
 Runs citybus under Xvfb (xvfb-run) or, failing that, with SDL's offscreen video driver, in DIR
 with a fresh data folder, so the script's `screenshot NAME.png` lands in DIR. Every command's
@@ -17,6 +17,7 @@ import subprocess
 import sys
 
 SKIP = 77
+FONT = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"
 # What citybus says when it cannot open its window (it then exits with status 2).
 NO_WINDOW = ("citybus: no display", "citybus: cannot open a window", "citybus: no OpenGL",
              "citybus: OpenGL 3.3 is needed", "citybus: renderer:")
@@ -32,11 +33,27 @@ def commands(script):
     return out
 
 
+def contact_sheet(folder, sheet):
+    """All pictures of the folder, named, on one sheet; says so when montage is missing."""
+    pictures = sorted(p for p in os.listdir(folder) if p.endswith(".png") and os.path.join(folder, p) != sheet)
+    montage = shutil.which("montage")
+    if not montage or not pictures:
+        print("no contact sheet: " + ("ImageMagick's montage is not installed" if not montage else "no pictures"))
+        return
+    font = ["-font", FONT] if os.path.exists(FONT) else []
+    cmd = [montage] + font + ["-label", "%t", "-pointsize", "18", "-geometry", "640x360+6+6", "-tile", "3x",
+           "-background", "#202428", "-fill", "white"] + [os.path.join(folder, p) for p in pictures] + [sheet]
+    r = subprocess.run(cmd, capture_output=True, text=True)
+    print(f"contact sheet: {sheet}" if r.returncode == 0 else f"no contact sheet: {r.stderr.strip()[-300:]}")
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--citybus", required=True)
     ap.add_argument("--script", required=True)
     ap.add_argument("--out", required=True)
+    ap.add_argument("--timeout", type=float, default=240, help="seconds the play-through may take")
+    ap.add_argument("--contact-sheet", help="also put every picture of the play-through on one sheet (ImageMagick montage)")
     args = ap.parse_args()
 
     out = os.path.abspath(args.out)
@@ -61,7 +78,7 @@ def main():
         shutil.rmtree(data, ignore_errors=True)
         run_env = dict(env, **extra)
         try:
-            r = subprocess.run(cmd, cwd=out, env=run_env, capture_output=True, text=True, timeout=240)
+            r = subprocess.run(cmd, cwd=out, env=run_env, capture_output=True, text=True, timeout=args.timeout)
         except (OSError, subprocess.TimeoutExpired) as e:
             reasons.append(f"{name}: {e}")
             continue
@@ -85,6 +102,8 @@ def main():
         if len(replies) < len(cmds):
             print("citybus stopped early:\n" + r.stderr[-2000:])
             return 1
+        if args.contact_sheet:
+            contact_sheet(out, os.path.abspath(args.contact_sheet))
         return 0 if r.returncode in (0, 1) else r.returncode
 
     reason = "no display for the window: " + "; ".join(reasons)
