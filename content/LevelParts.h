@@ -1,5 +1,4 @@
-// Builders of the driving levels: the level frame every level has, the driving interface and the
-// flat test road.
+// Builders of the driving levels: the level frame every level has and the driving interface.
 #pragma once
 
 #include "engine/Object.h"
@@ -35,20 +34,12 @@ struct LevelFrame {
 // loaded without a main menu before it. Changes no game state.
 LevelFrame BuildLevelFrame(engine::Scene& scene, int buildIndex);
 
-// The flat test road as the world of a frame: road and pavements along +z, the bays at z 400 and
-// 1200, the service stops, the toll barrier, a traffic side road, the driving path and the station
-// set-ups of `buildIndex`.
-void BuildTestRoadWorld(const LevelFrame& frame, int buildIndex);
-
 // The driving interface prefab: fills `playUi` (an empty, switched-off node) with the driving HUD,
 // the pre-drive panel, the item shop, the video reward panel and the pop-up layer.
 void BuildPlayUI(engine::GameObject* playUi);
 
 // The key help overlay "keyHelp" under `ui`, hidden: every key and controller button of a level.
 engine::GameObject* BuildKeyHelp(engine::GameObject* ui);
-
-// The level of build index `buildIndex` on the flat test road: the frame and the test road world.
-void BuildTestRoute(engine::Scene& scene, int buildIndex);
 
 // The parts a bus needs for driving that its showroom model lacks: seat groups, the co-driver's
 // seat, the boarding path, luggage, the dashboard toggles' animators, the wiper icon and the audio

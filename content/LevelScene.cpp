@@ -1,7 +1,6 @@
 // What every level has (the frame: controller, light, bays, service signs, passengers, cameras and
-// mini-map, templates with the driving interface, the traffic controller and the level's own bus)
-// and the flat test road, the world `--test-road` plays: a straight road with the pickup bay, a gas
-// station, a rest area and a repair station, a toll barrier and the terminal bay.
+// mini-map, templates with the driving interface, the traffic controller and the level's own bus).
+// The world around it comes from a route file (content/RouteScenes.cpp).
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -40,18 +39,9 @@ namespace {
 
 using engine::GameObject;
 
-// Where things lie along the road (the road runs along +z from the start pose at z = 0).
-constexpr float kStopBayZ = 400.0f;
-constexpr float kGasZ = 600.0f;
-constexpr float kRestZ = 750.0f;
-constexpr float kRepairZ = 900.0f;
-constexpr float kTollZ = 1050.0f;
-constexpr float kEndBayZ = 1200.0f;
-constexpr float kRoadLength = 1300.0f;
-constexpr float kRoadWidth = 14.0f;
-constexpr float kBaySide = -7.0f;  // the pavement beside a bay, where passengers wait
+constexpr float kRoadWidth = 14.0f;  // the approach zone spans a road of this width
+constexpr float kBaySide = -7.0f;     // the alighting spots' side of the terminal bay until the world places them
 constexpr int kWaitingPassengers = 4;
-constexpr float kTrafficRoadX = 40.0f;  // the side road the traffic drives on, clear of the route's zones
 
 GameObject* at(GameObject* parent, const std::string& name, glm::vec3 pos, glm::vec3 euler = glm::vec3(0.0f)) {
     GameObject* g = parent->CreateChild(name);
@@ -82,18 +72,6 @@ GameObject* figure(GameObject* parent, const std::string& name, glm::vec4 colour
     return BuildPassengerFigure(parent, name, colour, state);
 }
 
-void buildRoad(GameObject* root) {
-    GameObject* road = at(root, "Road", {0.0f, -0.5f, kRoadLength / 2 - 50.0f});
-    shape(road, engine::MeshShape::Box, {kRoadWidth, 1.0f, kRoadLength}, {0.25f, 0.26f, 0.28f, 1.0f}, "road");
-    road->AddComponent<engine::BoxCollider>();
-    for (int side = -1; side <= 1; side += 2) {
-        GameObject* kerb = at(root, side < 0 ? "PavementLeft" : "PavementRight",
-                              {side * (kRoadWidth / 2 + 3.0f), -0.35f, kRoadLength / 2 - 50.0f});
-        shape(kerb, engine::MeshShape::Box, {6.0f, 1.0f, kRoadLength}, {0.6f, 0.6f, 0.58f, 1.0f}, "pavement");
-        kerb->AddComponent<engine::BoxCollider>();
-    }
-}
-
 // A bay: four checkpoint volumes around its centre, so that a bus standing on the bay's pose is
 // inside all four, with the bay marker as the second child.
 GameObject* buildBay(GameObject* root, const std::string& name, const std::string& checkpoint, float z,
@@ -117,48 +95,6 @@ void buildBays(LevelFrame& frame) {
     for (int i = 0; i < kWaitingPassengers; ++i) at(spots, fmt::format("PeopleEndPos_{}", i), {0.0f, 0.0f, -6.0f + 3.0f * i});
 }
 
-void buildShelter(GameObject* root) {
-    GameObject* shelter = at(root, "StopShelter", {kBaySide - 2.0f, 1.5f, kStopBayZ});
-    shape(shelter, engine::MeshShape::Box, {1.5f, 3.0f, 8.0f}, {0.3f, 0.5f, 0.8f, 1.0f}, "shelter");
-}
-
-// The service stops: each zone's own parent is switched off once it has served.
-void buildServiceStops(GameObject* root) {
-    struct Stop {
-        const char* parent;
-        const char* zone;
-        float z;
-        glm::vec4 colour;
-    };
-    const Stop stops[] = {{"GasStation", "jiayouzhan", kGasZ, {0.9f, 0.3f, 0.2f, 1.0f}},
-                          {"RestArea", "xiuxiqu", kRestZ, {0.3f, 0.7f, 0.4f, 1.0f}},
-                          {"RepairStation", "weixiu", kRepairZ, {0.3f, 0.4f, 0.9f, 1.0f}}};
-    for (const Stop& s : stops) {
-        GameObject* p = at(root, s.parent, {0.0f, 0.0f, s.z});
-        volume(p, s.zone, {0.0f, 2.0f, 0.0f}, {kRoadWidth, 4.0f, 6.0f});
-        shape(at(p, "sign", {kRoadWidth / 2 + 2.0f, 3.0f, 0.0f}), engine::MeshShape::Box, {0.4f, 6.0f, 3.0f}, s.colour,
-              "service_sign");
-    }
-}
-
-// A motorway toll barrier across the road before the terminal: it opens for the bus and charges
-// the toll the first time the bus body opens it.
-void buildTollBarrier(GameObject* root) {
-    GameObject* barrier = volume(root, "TollBarrier", {0.0f, 2.0f, kTollZ}, {kRoadWidth, 4.0f, 8.0f});
-    barrier->AddComponent<EtcDoorSet>();
-    auto* anim = barrier->AddComponent<engine::Animator>();
-    anim->Play("DoorIdelclose");
-    GameObject* post = at(root, "TollBooth", {kRoadWidth / 2 + 1.5f, 1.5f, kTollZ});
-    shape(post, engine::MeshShape::Box, {2.0f, 3.0f, 3.0f}, {0.85f, 0.85f, 0.8f, 1.0f}, "toll_booth");
-    GameObject* pivot = at(root, "TollArm", {kRoadWidth / 2, 1.2f, kTollZ});
-    shape(at(pivot, "arm", {-kRoadWidth / 2, 0.0f, 0.0f}), engine::MeshShape::Box, {kRoadWidth, 0.2f, 0.2f},
-          {0.9f, 0.2f, 0.2f, 1.0f}, "toll_arm");
-    auto* swing = pivot->AddComponent<GateSwing>();
-    swing->source = anim;
-    swing->openEuler = {0.0f, 0.0f, -80.0f};
-}
-
-// The driving path: the route points in driving order, ending at the terminal.
 // The service stops' signs as the driver sees them on the screen's edge: tapping one asks whether
 // to stop there.
 void buildServiceSigns(GameObject* root) {
@@ -180,29 +116,6 @@ void buildServiceSigns(GameObject* root) {
         t->text = kNames[i];
         t->fontSize = 16;
         t->color = {1, 1, 1, 1};
-    }
-}
-
-void buildPath(GameObject* root) {
-    GameObject* path = at(root, "path", glm::vec3(0.0f));
-    const float zs[] = {0.0f, kStopBayZ, 800.0f, kEndBayZ};
-    for (int i = 0; i < 4; ++i) at(path, fmt::format("pathPoint_{}", i), {0.0f, 0.0f, zs[i]});
-}
-
-// Station set-ups, one per variant the controller may pick (a level k of 7 or more takes set-up k).
-void buildStationSetups(GameObject* root, Game_Manager* gm, int buildIndex) {
-    GameObject* setups = at(root, "BusStationPaths", glm::vec3(0.0f));
-    gm->BusStationPaths = setups;
-    const int count = std::max(4, buildIndex + 1);
-    for (int k = 0; k < count; ++k) {
-        GameObject* s = at(setups, fmt::format("BusStationPath_{}", k), glm::vec3(0.0f));
-        at(s, "startPos", {0.0f, 0.0f, 0.0f});
-        GameObject* anchors = at(s, "stationMarks", glm::vec3(0.0f));
-        at(anchors, "stationMark_0", {kBaySide + 2.0f, 0.0f, kStopBayZ});
-        at(s, "busStart", {0.0f, 0.05f, 0.0f});
-        GameObject* waits = at(s, "waitPos", glm::vec3(0.0f));
-        for (int i = 0; i < kWaitingPassengers; ++i)
-            at(waits, fmt::format("waitPos_{}", i), {kBaySide, 0.0f, kStopBayZ - 4.5f + 3.0f * i}, {0.0f, 90.0f, 0.0f});
     }
 }
 
@@ -256,15 +169,6 @@ traffic::TrafficController* buildTraffic(GameObject* root, GameObject* templates
     for (int k = 0; k < kTrafficCarKinds; ++k)
         traffic->carTemplates.emplace_back(BuildTrafficCar(templates, k, EtcDoorSet::kTrafficLayer));
     return traffic;
-}
-
-// The test road's traffic: a side road along the route, clear of its zones.
-void buildTrafficRoad(GameObject* root, traffic::TrafficController* traffic) {
-    GameObject* side = at(root, "TrafficRoad", {kTrafficRoadX, -0.5f, kRoadLength / 2 - 50.0f});
-    shape(side, engine::MeshShape::Box, {kRoadWidth, 1.0f, kRoadLength}, {0.25f, 0.26f, 0.28f, 1.0f}, "road");
-    if (traffic)
-        traffic->network.AddRoad({{kTrafficRoadX, 0.0f, -50.0f}, {kTrafficRoadX, 0.0f, kRoadLength - 50.0f}}, 2, 2, 3.5f,
-                                 50.0f, "TrafficRoad");
 }
 
 void buildTemplates(GameObject* root, Game_Manager* gm) {
@@ -375,27 +279,6 @@ LevelFrame BuildLevelFrame(engine::Scene& scene, int buildIndex) {
         frame.standInBus = bus;
     }
     return frame;
-}
-
-void BuildTestRoadWorld(const LevelFrame& frame, int buildIndex) {
-    GameObject* root = frame.root;
-    if (frame.stopBay) frame.stopBay->transform.localPosition = {0.0f, 0.0f, kStopBayZ};
-    if (frame.endBay) frame.endBay->transform.localPosition = {0.0f, 0.0f, kEndBayZ};
-    buildRoad(root);
-    buildPath(root);
-    buildStationSetups(root, frame.gm, buildIndex);
-    buildShelter(root);
-    buildServiceStops(root);
-    buildTollBarrier(root);
-    buildTrafficRoad(root, frame.traffic);
-}
-
-void BuildTestRoute(engine::Scene& scene, int buildIndex) { BuildTestRoadWorld(BuildLevelFrame(scene, buildIndex), buildIndex); }
-
-void RegisterTestRoutes() {
-    for (int index : RouteBuildIndices())
-        engine::SceneManager::Register(fmt::format("Scenes/TestRoute{}", index), index,
-                                       [index](engine::Scene& scene) { BuildTestRoute(scene, index); });
 }
 
 }  // namespace content

@@ -177,6 +177,14 @@ public:
                 return error(fmt::format("{}[{}]", where, i), "lies on the point before it");
     }
 
+    RoutePart::Shape shape(const json* v, const std::string& where) {
+        const std::string name = text(v, where);
+        if (name == "cylinder") return RoutePart::Shape::Cylinder;
+        if (name == "sphere") return RoutePart::Shape::Sphere;
+        if (name != "box" && !failed()) error(where, fmt::format("\"{}\" is not box, cylinder or sphere", name));
+        return RoutePart::Shape::Box;
+    }
+
     glm::vec3 positiveSize(const json* v, const std::string& where) {
         glm::vec3 s = vec<3>(v, where, 0.0f, kMaxCoordinate);
         if (!failed() && (s.x <= 0.0f || s.y <= 0.0f || s.z <= 0.0f)) error(where, "every side must be above 0");
@@ -239,19 +247,26 @@ void readRoute(Reader& r, const json& doc, RouteFile& route) {
     const std::string top = "file";
     if (!r.object(&doc, top)) return;
     r.onlyKeys(doc, top,
-               {"format", "version", "buildIndex", "city", "cityName", "row", "origin", "destination", "km", "passengers",
-                "ground", "stopBay", "endBay", "setups", "path", "roads", "oneWay", "junctions", "lanes", "zones",
-                "scenery"});
+               {"format", "version", "anyLevel", "buildIndex", "city", "cityName", "row", "origin", "destination", "km",
+                "passengers", "ground", "stopBay", "endBay", "setups", "path", "roads", "oneWay", "junctions", "lanes",
+                "zones", "scenery", "pieces"});
     const std::string format = r.text(r.member(doc, top, "format"), "format");
     if (!r.failed() && format != "citybus-route") r.error("format", fmt::format("\"{}\" is not a route file", format));
     route.version = r.integer(r.member(doc, top, "version"), "version", 1, 1000000);
     if (!r.failed() && route.version != 1)
         r.error("version", fmt::format("version {} is not one this game reads (it reads version 1)", route.version));
 
-    route.buildIndex = r.integer(r.member(doc, top, "buildIndex"), "buildIndex", 0, 1000);
-    route.city = r.text(r.member(doc, top, "city"), "city", false);
-    route.row = r.integer(r.member(doc, top, "row"), "row", 0, 1000);
-    if (!r.failed()) {
+    if (const json* any = r.member(doc, top, "anyLevel", false)) route.anyLevel = r.flag(any, "anyLevel");
+    if (route.anyLevel) {
+        // A world of every level belongs to none of the level tables.
+        for (const char* key : {"buildIndex", "city", "row"})
+            if (!r.failed() && doc.contains(key)) r.error(key, "a file for any level names no level");
+    } else {
+        route.buildIndex = r.integer(r.member(doc, top, "buildIndex"), "buildIndex", 0, 1000);
+        route.city = r.text(r.member(doc, top, "city"), "city", false);
+        route.row = r.integer(r.member(doc, top, "row"), "row", 0, 1000);
+    }
+    if (!r.failed() && !route.anyLevel) {
         const auto slot = ::RouteOfBuildIndex(route.buildIndex);
         if (!slot)
             r.error("buildIndex", fmt::format("{} is not the build index of a route", route.buildIndex));
@@ -266,7 +281,8 @@ void readRoute(Reader& r, const json& doc, RouteFile& route) {
     route.km = r.number(r.member(doc, top, "km"), "km", 0.001f, 10000.0f);
     route.passengers = r.integer(r.member(doc, top, "passengers"), "passengers", 0, 64);
 
-    if (const json* g = r.member(doc, top, "ground"); r.object(g, "ground")) {
+    if (const json* g = r.member(doc, top, "ground", !route.anyLevel); r.object(g, "ground")) {
+        route.hasGround = true;
         r.onlyKeys(*g, "ground", {"min", "max", "colour"});
         route.groundMin = r.vec<2>(r.member(*g, "ground", "min"), "ground.min");
         route.groundMax = r.vec<2>(r.member(*g, "ground", "max"), "ground.max");
@@ -276,17 +292,21 @@ void readRoute(Reader& r, const json& doc, RouteFile& route) {
     }
 
     if (const json* b = r.member(doc, top, "stopBay"); r.object(b, "stopBay")) {
-        r.onlyKeys(*b, "stopBay", {"pos", "yaw", "approach"});
+        r.onlyKeys(*b, "stopBay", {"pos", "yaw", "approach", "shelter"});
         route.stopBay.position = r.vec<3>(r.member(*b, "stopBay", "pos"), "stopBay.pos");
         route.stopBay.yaw = r.number(r.member(*b, "stopBay", "yaw"), "stopBay.yaw", -720.0f, 720.0f);
         route.stopApproach = r.number(r.member(*b, "stopBay", "approach"), "stopBay.approach", 1.0f, 1000.0f);
+        if (const json* sh = r.member(*b, "stopBay", "shelter", false))
+            route.stopShelter = r.number(sh, "stopBay.shelter", -100.0f, 100.0f);
     }
     if (const json* b = r.member(doc, top, "endBay"); r.object(b, "endBay")) {
-        r.onlyKeys(*b, "endBay", {"pos", "yaw", "peopleEnd"});
+        r.onlyKeys(*b, "endBay", {"pos", "yaw", "peopleEnd", "shelter"});
         route.endBay.position = r.vec<3>(r.member(*b, "endBay", "pos"), "endBay.pos");
         route.endBay.yaw = r.number(r.member(*b, "endBay", "yaw"), "endBay.yaw", -720.0f, 720.0f);
         // The alighting walk reads the standing spots: a terminal without one is broken.
         route.peopleEnd = r.poses(r.member(*b, "endBay", "peopleEnd"), "endBay.peopleEnd", 1);
+        if (const json* sh = r.member(*b, "endBay", "shelter", false))
+            route.endShelter = r.number(sh, "endBay.shelter", -100.0f, 100.0f);
     }
 
     if (const json* s = r.member(doc, top, "setups"); r.array(s, "setups", 1)) {
@@ -305,10 +325,16 @@ void readRoute(Reader& r, const json& doc, RouteFile& route) {
                         fmt::format("has {} places for {} waiting passengers", setup.waiting.size(), route.passengers));
             route.setups.push_back(std::move(setup));
         }
-        const int need = RequiredSetups(route.buildIndex);
-        if (!r.failed() && static_cast<int>(route.setups.size()) < need)
-            r.error("setups", fmt::format("level {} needs at least {} station set-ups, found {}", route.buildIndex, need,
-                                          route.setups.size()));
+        // A file for any level serves levels 2 to 6 too, which pick among set-ups 1 to 3.
+        const int need = route.anyLevel ? RequiredSetups(2) : RequiredSetups(route.buildIndex);
+        if (!r.failed() && static_cast<int>(route.setups.size()) < need) {
+            if (route.anyLevel)
+                r.error("setups", fmt::format("a file for any level needs at least {} station set-ups, found {}", need,
+                                              route.setups.size()));
+            else
+                r.error("setups", fmt::format("level {} needs at least {} station set-ups, found {}", route.buildIndex,
+                                              need, route.setups.size()));
+        }
     }
 
     route.path = r.points(r.member(doc, top, "path"), "path", 2);
@@ -400,7 +426,7 @@ void readRoute(Reader& r, const json& doc, RouteFile& route) {
             const std::string where = fmt::format("zones[{}]", i);
             const json& e = (*zs)[i];
             if (!r.object(&e, where)) break;
-            r.onlyKeys(e, where, {"kind", "pos", "yaw", "size"});
+            r.onlyKeys(e, where, {"kind", "pos", "yaw", "size", "name"});
             RouteZone z;
             const std::string kind = r.text(r.member(e, where, "kind"), where + ".kind");
             bool known = false;
@@ -413,7 +439,12 @@ void readRoute(Reader& r, const json& doc, RouteFile& route) {
             z.pose.position = r.vec<3>(r.member(e, where, "pos"), where + ".pos");
             z.pose.yaw = r.number(r.member(e, where, "yaw"), where + ".yaw", -720.0f, 720.0f);
             z.size = r.positiveSize(r.member(e, where, "size"), where + ".size");
-            route.zones.push_back(z);
+            if (const json* n = r.member(e, where, "name", false)) {
+                z.name = r.text(n, where + ".name", false);
+                // The other zones carry the names their handlers match.
+                if (!r.failed() && z.kind != RouteZone::Kind::Toll) r.error(where + ".name", "only a toll barrier takes a name");
+            }
+            route.zones.push_back(std::move(z));
         }
     }
 
@@ -435,11 +466,7 @@ void readRoute(Reader& r, const json& doc, RouteFile& route) {
                     if (!r.object(&pe, pw)) break;
                     r.onlyKeys(pe, pw, {"shape", "pos", "size", "colour", "yaw"});
                     RoutePart part;
-                    const std::string shape = r.text(r.member(pe, pw, "shape"), pw + ".shape");
-                    if (shape == "box") part.shape = RoutePart::Shape::Box;
-                    else if (shape == "cylinder") part.shape = RoutePart::Shape::Cylinder;
-                    else if (shape == "sphere") part.shape = RoutePart::Shape::Sphere;
-                    else if (!r.failed()) r.error(pw + ".shape", fmt::format("\"{}\" is not box, cylinder or sphere", shape));
+                    part.shape = r.shape(r.member(pe, pw, "shape"), pw + ".shape");
                     part.position = r.vec<3>(r.member(pe, pw, "pos"), pw + ".pos");
                     part.size = r.positiveSize(r.member(pe, pw, "size"), pw + ".size");
                     part.colour = r.vec<3>(r.member(pe, pw, "colour"), pw + ".colour", 0.0f, 1.0f);
@@ -448,6 +475,25 @@ void readRoute(Reader& r, const json& doc, RouteFile& route) {
                 }
             }
             route.scenery.push_back(std::move(sc));
+        }
+    }
+
+    if (const json* ps = r.member(doc, top, "pieces", false); r.array(ps, "pieces")) {
+        for (size_t i = 0; i < ps->size() && !r.failed(); ++i) {
+            const std::string where = fmt::format("pieces[{}]", i);
+            const json& e = (*ps)[i];
+            if (!r.object(&e, where)) break;
+            r.onlyKeys(e, where, {"name", "shape", "pos", "yaw", "size", "colour", "material", "solid"});
+            RoutePiece piece;
+            piece.name = r.text(r.member(e, where, "name"), where + ".name", false);
+            piece.shape = r.shape(r.member(e, where, "shape"), where + ".shape");
+            piece.pose.position = r.vec<3>(r.member(e, where, "pos"), where + ".pos");
+            piece.pose.yaw = r.number(r.member(e, where, "yaw"), where + ".yaw", -720.0f, 720.0f);
+            piece.size = r.positiveSize(r.member(e, where, "size"), where + ".size");
+            piece.colour = r.vec<3>(r.member(e, where, "colour"), where + ".colour", 0.0f, 1.0f);
+            piece.material = r.text(r.member(e, where, "material"), where + ".material", false);
+            piece.solid = r.flag(r.member(e, where, "solid"), where + ".solid");
+            route.pieces.push_back(std::move(piece));
         }
     }
 }
@@ -469,6 +515,13 @@ int RouteFile::count(RouteZone::Kind kind) const {
     int n = 0;
     for (const RouteZone& z : zones) n += z.kind == kind ? 1 : 0;
     return n;
+}
+
+std::vector<RouteSetup> RouteFile::setupsFor(int level) const {
+    std::vector<RouteSetup> out = setups;
+    if (anyLevel && !out.empty())
+        while (static_cast<int>(out.size()) < RequiredSetups(level)) out.push_back(setups.back());
+    return out;
 }
 
 int RequiredSetups(int buildIndex) {
@@ -571,7 +624,21 @@ RouteLoad LoadRoute(int buildIndex) {
         out.error = fmt::format("build index {} has no route file", buildIndex);
         return out;
     }
-    return ReadRouteFile(RoutesDirectory() + "/" + name);
+    RouteLoad load = ReadRouteFile(RoutesDirectory() + "/" + name);
+    if (load.ok() && load.route->anyLevel) {
+        load.error = fmt::format("{}: anyLevel: a file for any level is not the route of build index {}", name, buildIndex);
+        load.route.reset();
+    }
+    return load;
+}
+
+RouteLoad LoadTestRoad() {
+    RouteLoad load = ReadRouteFile(RoutesDirectory() + "/" + kTestRoadFile);
+    if (load.ok() && !load.route->anyLevel) {
+        load.error = fmt::format("{}: anyLevel: the test road is played at every level, so it must be true", kTestRoadFile);
+        load.route.reset();
+    }
+    return load;
 }
 
 }  // namespace content

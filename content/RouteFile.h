@@ -43,6 +43,19 @@ struct RouteZone {
     Kind kind = Kind::TurnLeft;
     RoutePose pose;
     glm::vec3 size{1.0f};  // across, up, along
+    std::string name;      // a toll barrier's own name; empty: "EtcDoor <n>", n its place in the list from 1
+};
+
+// A named plain shape of the world, standing on its own: a road slab, a pavement, a side road.
+// A solid one is something the bus stands on or runs into.
+struct RoutePiece {
+    std::string name;
+    RoutePart::Shape shape = RoutePart::Shape::Box;
+    RoutePose pose;
+    glm::vec3 size{1.0f};
+    glm::vec3 colour{0.8f};
+    std::string material;  // what the renderer dresses it as ("road", "pavement", ...)
+    bool solid = false;
 };
 
 // An arm of a junction in the junction's own frame (yaw 0: "+x" east, "+z" north).
@@ -94,6 +107,9 @@ struct RouteSetup {
 struct RouteFile {
     std::string fileName;  // as given to the reader, for messages
     int version = 1;
+    // A world any route level may play (the flat test road): it names no build index, city or row,
+    // and a level that needs more station set-ups than it has plays its last one for the rest.
+    bool anyLevel = false;
     int buildIndex = 0;
     std::string city;      // "beijing", "guangzhou", "shanghai"
     std::string cityName;
@@ -102,6 +118,7 @@ struct RouteFile {
     float km = 0.0f;
     int passengers = 0;    // waiting figures at the pickup bay
 
+    bool hasGround = false;  // a world of roads alone (the test road) has no ground under them
     glm::vec2 groundMin{0.0f}, groundMax{0.0f};  // x and z
     glm::vec3 groundColour{0.4f, 0.45f, 0.36f};
 
@@ -109,6 +126,10 @@ struct RouteFile {
     float stopApproach = 28.0f;  // "FX_tc_tck_1" this far before the pickup bay
     RoutePose endBay;
     std::vector<RoutePose> peopleEnd;  // where alighting passengers stand
+    // The bus shelters beside the bays, this far to the right of the bay's centre (left below 0).
+    float stopShelter = kShelterOffset;
+    float endShelter = kShelterOffset;
+    static constexpr float kShelterOffset = 4.6f;
 
     std::vector<RouteSetup> setups;
     std::vector<glm::vec3> path;  // the driving path, pickup bay to terminal bay
@@ -118,6 +139,11 @@ struct RouteFile {
     std::vector<RouteLane> lanes;
     std::vector<RouteZone> zones;
     std::vector<RouteScenery> scenery;
+    std::vector<RoutePiece> pieces;
+
+    // The station set-ups a level of `buildIndex` lays out: the file's own, and for a file of any
+    // level as many more copies of its last one as the level needs.
+    std::vector<RouteSetup> setupsFor(int level) const;
 
     // The driving path's length in scene units (the distance shown is five times this over 1000).
     float pathLength() const;
@@ -146,7 +172,11 @@ RouteLoad ReadRouteFile(const std::string& path);
 std::string RoutesDirectory();
 // The file of a route build index, "beijing_00.json" to "shanghai_11.json" (empty for others).
 std::string RouteFileName(int buildIndex);
-// Reads the route file of a build index from the routes directory.
+// Reads the route file of a build index from the routes directory (a file for any level is not one).
 RouteLoad LoadRoute(int buildIndex);
+// The flat test road every route level plays with `--test-road`: a file for any level.
+constexpr const char* kTestRoadFile = "test_road.json";
+// Reads the test road's file from the routes directory.
+RouteLoad LoadTestRoad();
 
 }  // namespace content

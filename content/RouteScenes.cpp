@@ -1,7 +1,8 @@
 // The route scenes. Each one is the level frame (controller, driving interface, cameras and
-// mini-map, templates, traffic controller, the level's own bus and the two bays) with the city of
-// the route file as its world: ground, roads, signalled junctions, traffic lanes, the zones of the
-// road, the station set-ups, the driving path, the waiting passengers and the scenery.
+// mini-map, templates, traffic controller, the level's own bus and the two bays) with the world of
+// a route file: ground, roads, signalled junctions, traffic lanes, the zones of the road, named
+// pieces, the station set-ups, the driving path, the waiting passengers and the scenery. The flat
+// test road is such a file too, one that every level plays.
 #include "content/RouteScenes.h"
 
 #include <fmt/format.h>
@@ -52,6 +53,7 @@ RoadPose roadPose(const RoutePose& p) { return {p.position, p.yaw}; }
 // ---- the city --------------------------------------------------------------------------------
 
 void buildGround(GameObject* city, const RouteFile& r) {
+    if (!r.hasGround) return;
     const glm::vec2 centre = (r.groundMin + r.groundMax) * 0.5f;
     const glm::vec2 size = r.groundMax - r.groundMin;
     GameObject* ground = at(city, "Ground", {centre.x, -0.5f, centre.y});
@@ -61,6 +63,7 @@ void buildGround(GameObject* city, const RouteFile& r) {
 }
 
 void buildRoads(GameObject* city, const RouteFile& r) {
+    if (r.roads.empty()) return;
     GameObject* roads = at(city, "Roads", glm::vec3(0.0f));
     const glm::vec3 asphalt{0.25f, 0.26f, 0.28f};
     const glm::vec3 expressway{0.22f, 0.23f, 0.25f};
@@ -81,6 +84,7 @@ void buildRoads(GameObject* city, const RouteFile& r) {
 }
 
 void buildJunctions(GameObject* city, const RouteFile& r) {
+    if (r.junctions.empty()) return;
     GameObject* junctions = at(city, "Junctions", glm::vec3(0.0f));
     for (const RouteJunction& j : r.junctions) {
         if (!j.lights) continue;
@@ -120,7 +124,7 @@ void buildZones(GameObject* city, Game_Manager* gm, const RouteFile& r) {
                 break;
             }
             case RouteZone::Kind::Toll:
-                BuildTollBarrier(zones, fmt::format("EtcDoor {}", copy), roadPose(z.pose), width);
+                BuildTollBarrier(zones, z.name.empty() ? fmt::format("EtcDoor {}", copy) : z.name, roadPose(z.pose), width);
                 break;
             case RouteZone::Kind::Stop:
                 BuildStopZone(zones, roadPose(z.pose), width);
@@ -144,17 +148,37 @@ void buildZones(GameObject* city, Game_Manager* gm, const RouteFile& r) {
     }
 }
 
+engine::MeshShape meshOf(RoutePart::Shape s) {
+    return s == RoutePart::Shape::Box        ? engine::MeshShape::Box
+           : s == RoutePart::Shape::Cylinder ? engine::MeshShape::Cylinder
+                                             : engine::MeshShape::Sphere;
+}
+
 void buildPart(GameObject* parent, const RoutePart& part, int index, bool solid) {
     GameObject* g = at(parent, fmt::format("part_{}", index), part.position, part.yaw);
     g->transform.localScale = part.size;
-    const engine::MeshShape shape = part.shape == RoutePart::Shape::Box        ? engine::MeshShape::Box
-                                    : part.shape == RoutePart::Shape::Cylinder ? engine::MeshShape::Cylinder
-                                                                               : engine::MeshShape::Sphere;
-    paint(g, shape, part.colour, "scenery");
+    paint(g, meshOf(part.shape), part.colour, "scenery");
     if (solid) g->AddComponent<engine::MeshCollider>();
 }
 
+// The named shapes: a solid box is a box collider, so that the bus drives on a slab as on the ground.
+void buildPieces(GameObject* city, const RouteFile& r) {
+    if (r.pieces.empty()) return;
+    GameObject* pieces = at(city, "Pieces", glm::vec3(0.0f));
+    for (const RoutePiece& p : r.pieces) {
+        GameObject* g = at(pieces, p.name, p.pose.position, p.pose.yaw);
+        g->transform.localScale = p.size;
+        paint(g, meshOf(p.shape), p.colour, p.material);
+        if (!p.solid) continue;
+        if (p.shape == RoutePart::Shape::Box)
+            g->AddComponent<engine::BoxCollider>();
+        else
+            g->AddComponent<engine::MeshCollider>();
+    }
+}
+
 void buildScenery(GameObject* city, Game_Manager* gm, const RouteFile& r) {
+    if (r.scenery.empty()) return;
     GameObject* scenery = at(city, "Scenery", glm::vec3(0.0f));
     for (const RouteScenery& s : r.scenery) {
         if (s.kind == "changcheng") {
@@ -192,10 +216,15 @@ void placeBays(const LevelFrame& frame, GameObject* city, const RouteFile& r) {
     }
     // Shelters on the pavement beside both bays.
     const glm::vec3 blue{0.3f, 0.5f, 0.8f};
-    for (const auto& [name, pose] : {std::pair<const char*, const RoutePose*>{"StopShelter", &r.stopBay},
-                                     std::pair<const char*, const RoutePose*>{"EndShelter", &r.endBay}}) {
+    struct Shelter {
+        const char* name;
+        const RoutePose* bay;
+        float offset;
+    };
+    for (const Shelter& s : {Shelter{"StopShelter", &r.stopBay, r.stopShelter}, Shelter{"EndShelter", &r.endBay, r.endShelter}}) {
+        const RoutePose* pose = s.bay;
         const glm::vec3 right{pose->forward().z, 0.0f, -pose->forward().x};
-        GameObject* shelter = at(city, name, pose->position + right * 4.6f + glm::vec3(0.0f, 1.5f, 0.0f), pose->yaw);
+        GameObject* shelter = at(city, s.name, pose->position + right * s.offset + glm::vec3(0.0f, 1.5f, 0.0f), pose->yaw);
         shelter->transform.localScale = {1.2f, 3.0f, 8.0f};
         paint(shelter, engine::MeshShape::Box, blue, "shelter");
     }
@@ -214,8 +243,9 @@ void buildPath(GameObject* root, const RouteFile& r) {
 void buildStationSetups(GameObject* root, Game_Manager* gm, const RouteFile& r) {
     GameObject* setups = at(root, "BusStationPaths", glm::vec3(0.0f));
     if (gm) gm->BusStationPaths = setups;
-    for (size_t k = 0; k < r.setups.size(); ++k) {
-        const RouteSetup& s = r.setups[k];
+    const std::vector<RouteSetup> all = r.setupsFor(r.buildIndex);
+    for (size_t k = 0; k < all.size(); ++k) {
+        const RouteSetup& s = all[k];
         GameObject* setup = at(setups, fmt::format("BusStationPath_{}", k), glm::vec3(0.0f));
         place(at(setup, "startPos", glm::vec3(0.0f)), s.start);
         GameObject* marks = at(setup, "stationMarks", glm::vec3(0.0f));
@@ -253,6 +283,7 @@ void BuildRouteScene(engine::Scene& scene, const RouteFile& route) {
     buildJunctions(city, route);
     buildZones(city, gm, route);
     buildScenery(city, gm, route);
+    buildPieces(city, route);
     placeBays(frame, city, route);
     buildPath(root, route);
     buildStationSetups(root, gm, route);
@@ -282,6 +313,23 @@ void BuildBrokenRouteScene(engine::Scene& scene, int buildIndex, const std::stri
     auto* t = text->AddComponent<engine::Text>();
     t->text = "返回主菜单";
     t->color = {1, 1, 1, 1};
+}
+
+void BuildTestRoute(engine::Scene& scene, int buildIndex) {
+    RouteLoad load = LoadTestRoad();
+    if (!load.ok()) {
+        engine::Log::Info("Test road scene {} not built: {}", buildIndex, load.error);
+        BuildBrokenRouteScene(scene, buildIndex, load.error);
+        return;
+    }
+    load.route->buildIndex = buildIndex;  // the one world, played as the level it is loaded for
+    BuildRouteScene(scene, *load.route);
+}
+
+void RegisterTestRoutes() {
+    for (int index : RouteBuildIndices())
+        engine::SceneManager::Register(fmt::format("Scenes/TestRoute{}", index), index,
+                                       [index](engine::Scene& scene) { BuildTestRoute(scene, index); });
 }
 
 void RegisterRouteScenes() {

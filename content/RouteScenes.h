@@ -1,5 +1,6 @@
 // The 38 route scenes: each build index of the three level tables loads its route file and builds
-// the city around the level's controller, interface and bus.
+// the city around the level's controller, interface and bus; with `--test-road` every one of them
+// loads the flat test road's file instead.
 #pragma once
 
 #include "content/RouteFile.h"
@@ -18,5 +19,13 @@ void BuildRouteScene(engine::Scene& scene, const RouteFile& route);
 // What a route whose file cannot be read loads instead: the message naming the file and the
 // fault, and the way back to the main menu.
 void BuildBrokenRouteScene(engine::Scene& scene, int buildIndex, const std::string& error);
+
+// The level of build index `buildIndex` on the flat test road: its file (read at every load) built
+// as that level's world, or the broken-route scene when the file cannot be read.
+void BuildTestRoute(engine::Scene& scene, int buildIndex);
+
+// Every route build index on the flat test road, "Scenes/TestRoute<N>", each with its route's own
+// table row: what `--test-road` plays instead of the cities.
+void RegisterTestRoutes();
 
 }  // namespace content

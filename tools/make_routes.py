@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Writes the 38 route files of citybus (content/routes/*.json) from the three city layouts.
+"""Writes the 38 route files of citybus (content/routes/*.json) from the three city layouts, and
+the flat test road's file (test_road.json) that every level plays with --test-road.
 
-    tools/make_routes.py [--out content/routes] [--only beijing_04] [--check]
+    tools/make_routes.py [--out content/routes] [--only beijing_04|test_road] [--check]
 
 Each city is a street grid with its landmarks (named after the stations of the city's level
 table), one-way streets, a river where the city has one, and motorways out to the far stations.
@@ -1486,6 +1487,68 @@ def dump(doc):
     return "\n".join(lines) + "\n"
 
 
+TEST_ROAD_FILE = "test_road.json"
+
+
+def compose_test_road():
+    """The flat test road every level plays with --test-road: one straight road north from the
+    start pose at z 0, the pickup bay at z 400, a gas station, a rest area and a repair station
+    at z 600, 750 and 900, a toll barrier at z 1050 and the terminal bay at z 1200. Passengers
+    wait on the left pavement. Its traffic keeps to a side road at x 40, clear of the zones."""
+    road, pavement = [0.25, 0.26, 0.28], [0.6, 0.6, 0.58]
+    length, width, side_x = 1300.0, 14.0, 40.0
+    mid = length / 2 - 50.0
+
+    def pose(x, z, yaw=0.0, y=0.0):
+        return {"pos": [x, y, z], "yaw": yaw}
+
+    def piece(name, x, y, size, colour, material, solid):
+        return {"name": name, "shape": "box", "pos": [x, y, mid], "yaw": 0.0, "size": size, "colour": colour,
+                "material": material, "solid": solid}
+
+    setup = {"start": pose(0.0, 0.0), "bus": pose(0.0, 0.0, y=0.05), "marks": [pose(-5.0, 400.0)],
+             "waiting": [pose(-7.0, 395.5 + 3.0 * i, 90.0) for i in range(4)]}
+    lanes = []
+    for sign, mark in ((1, ">"), (-1, "<")):
+        for k in range(2):
+            x = side_x + sign * LANE * (k + 0.5)
+            ends = [[x, 0.0, -50.0], [x, 0.0, length - 50.0]]
+            lanes.append({"name": f"TrafficRoad{mark}{k}", "speed": 50.0, "points": ends if sign > 0 else ends[::-1]})
+
+    def zone(kind, z, depth, name=None):
+        out = {"kind": kind, "pos": [0.0, 0.0, z], "yaw": 0.0, "size": [width, 4.0, depth]}
+        if name:
+            out["name"] = name
+        return out
+
+    return {
+        "format": FORMAT,
+        "version": VERSION,
+        "anyLevel": True,
+        "cityName": "测试道路",
+        "origin": "起点",
+        "destination": "终点",
+        "km": 6,
+        "passengers": 4,
+        "stopBay": {"pos": [0.0, 0.0, 400.0], "yaw": 0.0, "approach": 30.0, "shelter": -9.0},
+        "endBay": {"pos": [0.0, 0.0, 1200.0], "yaw": 0.0,
+                   "peopleEnd": [pose(-7.0, 1194.0 + 3.0 * i) for i in range(4)], "shelter": -9.0},
+        "setups": [setup] * 4,
+        "path": [[0.0, 0.0, z] for z in (0.0, 400.0, 800.0, 1200.0)],
+        "roads": [],
+        "oneWay": [],
+        "junctions": [],
+        "lanes": lanes,
+        "zones": [zone("gas", 600.0, 6.0), zone("rest", 750.0, 6.0), zone("repair", 900.0, 6.0),
+                  zone("toll", 1050.0, 8.0, "TollBarrier")],
+        "scenery": [],
+        "pieces": [piece("Road", 0.0, -0.5, [width, 1.0, length], road, "road", True),
+                   piece("PavementLeft", -(width / 2 + 3.0), -0.35, [6.0, 1.0, length], pavement, "pavement", True),
+                   piece("PavementRight", width / 2 + 3.0, -0.35, [6.0, 1.0, length], pavement, "pavement", True),
+                   piece("TrafficRoad", side_x, -0.5, [width, 1.0, length], road, "road", False)],
+    }
+
+
 def file_name(key, row):
     return f"{key}_{row:02d}.json"
 
@@ -1521,6 +1584,21 @@ def main():
             length_units = polyline_length([(p[0], p[2]) for p in doc["path"]])
             print(f"{name}: {doc['origin']} -> {doc['destination']}  {doc['km']} km  path {length_units:.0f} units"
                   f"  {len(doc['path'])} points  {len(doc['setups'])} set-ups  ~{estimate / 60:.1f} min")
+    if not args.only or args.only + ".json" == TEST_ROAD_FILE:
+        text = dump(compose_test_road())
+        path = os.path.join(out, TEST_ROAD_FILE)
+        if args.check:
+            try:
+                with open(path, encoding="utf-8") as f:
+                    if f.read() != text:
+                        stale.append(TEST_ROAD_FILE)
+            except FileNotFoundError:
+                stale.append(TEST_ROAD_FILE)
+        else:
+            os.makedirs(out, exist_ok=True)
+            with open(path, "w", encoding="utf-8") as f:
+                f.write(text)
+            print(f"{TEST_ROAD_FILE}: the flat test road of every level")
     if args.check:
         if stale:
             print("out of date: " + ", ".join(stale))

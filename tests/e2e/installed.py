@@ -5,11 +5,11 @@ installed.
 
     installed.py --cmake CMAKE --build BUILD_DIR
 
-Checks that the prefix holds bin/citybus, the 38 route files under share/citybus/routes, the
-.desktop entry under share/applications and the icons under share/icons/hicolor/SIZE/apps; that
-the installed program loads route 1 and plays it; and, with the installed route file of route 1
-taken away, that the program says it cannot read that very file (so it reads the installed data,
-not the source tree).
+Checks that the prefix holds bin/citybus, the 38 route files and the test road's file under
+share/citybus/routes, the .desktop entry under share/applications and the icons under
+share/icons/hicolor/SIZE/apps; that the installed program loads route 1 and plays it; and, with
+the installed route file of route 1 taken away, that the program says it cannot read that very
+file (so it reads the installed data, not the source tree).
 """
 
 import argparse
@@ -67,9 +67,12 @@ def main():
         for name in expected:
             if not os.path.isfile(os.path.join(prefix, name)):
                 failures.append(f"{name} is not installed")
-        count = len([n for n in os.listdir(routes) if n.endswith(".json")]) if os.path.isdir(routes) else 0
+        files = [n for n in os.listdir(routes) if n.endswith(".json")] if os.path.isdir(routes) else []
+        count = len([n for n in files if n != "test_road.json"])
         if count != 38:
             failures.append(f"{count} route files installed, not 38")
+        if "test_road.json" not in files:
+            failures.append("the flat test road's file (test_road.json) is not installed")
         desktop = os.path.join(prefix, "share/applications/citybus.desktop")
         if os.path.isfile(desktop):
             with open(desktop, encoding="utf-8") as f:

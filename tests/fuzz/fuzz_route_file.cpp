@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
 #include <string_view>
 
 #include "content/RouteFile.h"
@@ -25,5 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (r.path.size() < 2 || !std::isfinite(r.pathLength())) std::abort();
     for (const auto& p : r.path)
         if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) std::abort();
+    // Every level the file may be played as finds its station set-up.
+    for (int level : r.anyLevel ? std::initializer_list<int>{1, 2, 7, 40} : std::initializer_list<int>{r.buildIndex})
+        if (static_cast<int>(r.setupsFor(level).size()) < content::RequiredSetups(level)) std::abort();
+    for (const content::RoutePiece& p : r.pieces)
+        if (p.name.empty() || !(p.size.x > 0.0f && p.size.y > 0.0f && p.size.z > 0.0f)) std::abort();
     return 0;
 }

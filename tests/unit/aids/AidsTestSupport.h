@@ -9,6 +9,7 @@
 #include <string>
 
 #include "content/LevelParts.h"
+#include "content/RouteScenes.h"
 #include "engine/DateTime.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"

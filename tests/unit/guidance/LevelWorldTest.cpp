@@ -1,5 +1,6 @@
-// Every level is one frame and one world: a route scene holds its city and nothing of the flat
-// test road, the test road holds nothing of a city, and each holds the frame's parts once.
+// Every level is one frame and one world from a route file: a route scene holds its city and
+// nothing of the flat test road, the test road (a file of its own) holds its road and nothing of a
+// city, and each holds the frame's parts and the world's root once.
 #include <map>
 #include <string>
 #include <vector>
@@ -14,10 +15,12 @@ namespace guidancetest {
 namespace {
 
 // The test road's own pieces: in a route scene not one of them may stand, on or off.
-const std::vector<std::string> kTestRoadPieces = {"Road",      "PavementLeft", "PavementRight", "TollBarrier",
-                                                  "TollBooth", "TollArm",      "TrafficRoad"};
+const std::vector<std::string> kTestRoadPieces = {"Road", "PavementLeft", "PavementRight", "TollBarrier", "TrafficRoad",
+                                                  "Pieces"};
 // What only a city has.
-const std::vector<std::string> kCityPieces = {"City", "Ground", "Roads", "Junctions", "Zones", "Scenery"};
+const std::vector<std::string> kCityPieces = {"Ground", "Roads", "Junctions", "Scenery"};
+// The world's root and its zones: every world has them, once.
+const std::vector<std::string> kWorldPieces = {"City", "Zones"};
 // The frame: exactly one of each in every level.
 const std::vector<std::string> kFramePieces = {"LevelCtr",  "Game_Manager", "Directional Light", "StopBay",
                                                "EndBay",    "ServiceSigns", "startCarPoint",     "wait_people",
@@ -62,6 +65,7 @@ TEST_F(GuidanceTest, EveryRouteSceneHoldsItsCityAndNothingOfTheTestRoad) {
         EXPECT_TRUE(c.foreign.empty()) << c.foreign.front();
         for (const std::string& n : kTestRoadPieces) EXPECT_EQ(c.names.count(n), 0u) << n;
         for (const std::string& n : kCityPieces) EXPECT_EQ(c.names.count(n), 1u) << n;
+        for (const std::string& n : kWorldPieces) EXPECT_EQ(c.names.count(n), 1u) << n;
         expectFrameOnce(c);
         // The service zones are the route's own, one per zone of its file.
         const int gas = file.route->count(content::RouteZone::Kind::Gas);
@@ -84,6 +88,7 @@ TEST_F(GuidanceTest, TheTestRoadHoldsItsRoadAndNothingOfACity) {
         EXPECT_TRUE(c.foreign.empty()) << c.foreign.front();
         for (const std::string& n : kTestRoadPieces) EXPECT_EQ(c.names.count(n), 1u) << n;
         for (const std::string& n : kCityPieces) EXPECT_EQ(c.names.count(n), 0u) << n;
+        for (const std::string& n : kWorldPieces) EXPECT_EQ(c.names.count(n), 1u) << n;
         expectFrameOnce(c);
         EXPECT_EQ(c.names.at("jiayouzhan"), 1);
         engine::Engine::Shutdown();

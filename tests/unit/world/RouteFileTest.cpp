@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -164,6 +166,140 @@ TEST(RouteFileReader, RefusesBrokenFilesWithTheirPlaceAndFault) {
         EXPECT_EQ(load.error.rfind("beijing_01.json: ", 0), 0u) << c.what << ": " << load.error;
         EXPECT_NE(load.error.find(c.message), std::string::npos) << c.what << ": " << load.error;
     }
+}
+
+// The minimal route as a world any level plays: no level of its own, no ground, named pieces, a
+// named toll barrier and the shelters on the left.
+json anyLevelRoute() {
+    json j = minimalRoute();
+    for (const char* key : {"buildIndex", "city", "row", "ground"}) j.erase(key);
+    j["anyLevel"] = true;
+    j["stopBay"]["shelter"] = -9.0;
+    j["endBay"]["shelter"] = -9.5;
+    j["zones"].push_back({{"kind", "toll"}, {"pos", {5.25, 0, 800}}, {"yaw", 0}, {"size", {14, 4, 8}}, {"name", "TollBarrier"}});
+    j["pieces"] = json::array({{{"name", "Road"}, {"shape", "box"}, {"pos", {0, -0.5, 500}}, {"yaw", 0},
+                                {"size", {14, 1, 1300}}, {"colour", {0.25, 0.26, 0.28}}, {"material", "road"},
+                                {"solid", true}},
+                               {{"name", "Lamp"}, {"shape", "cylinder"}, {"pos", {9, 3, 500}}, {"yaw", 90},
+                                {"size", {0.3, 6, 0.3}}, {"colour", {0.2, 0.2, 0.2}}, {"material", "pole"},
+                                {"solid", false}}});
+    return j;
+}
+
+TEST(RouteFileReader, ReadsAFileForAnyLevelWithItsPiecesAndNamedToll) {
+    const content::RouteLoad load = ReadRouteText(anyLevelRoute().dump(), "test_road.json");
+    ASSERT_TRUE(load.ok()) << load.error;
+    const content::RouteFile& r = *load.route;
+    EXPECT_TRUE(r.anyLevel);
+    EXPECT_FALSE(r.hasGround);
+    EXPECT_FLOAT_EQ(r.stopShelter, -9.0f);
+    EXPECT_FLOAT_EQ(r.endShelter, -9.5f);
+    ASSERT_EQ(r.zones.size(), 3u);
+    EXPECT_EQ(r.zones[2].kind, RouteZone::Kind::Toll);
+    EXPECT_EQ(r.zones[2].name, "TollBarrier");
+    EXPECT_EQ(r.zones[0].name, "") << "a zone without a name keeps the one its kind gives";
+    ASSERT_EQ(r.pieces.size(), 2u);
+    EXPECT_EQ(r.pieces[0].name, "Road");
+    EXPECT_EQ(r.pieces[0].shape, content::RoutePart::Shape::Box);
+    EXPECT_FLOAT_EQ(r.pieces[0].size.z, 1300.0f);
+    EXPECT_EQ(r.pieces[0].material, "road");
+    EXPECT_TRUE(r.pieces[0].solid);
+    EXPECT_EQ(r.pieces[1].shape, content::RoutePart::Shape::Cylinder);
+    EXPECT_FLOAT_EQ(r.pieces[1].pose.yaw, 90.0f);
+    EXPECT_FALSE(r.pieces[1].solid);
+
+    // A city route keeps its ground and the shelters on the right; its lists without pieces.
+    const content::RouteLoad city = ReadRouteText(minimalRoute().dump(), "beijing_01.json");
+    ASSERT_TRUE(city.ok()) << city.error;
+    EXPECT_FALSE(city.route->anyLevel);
+    EXPECT_TRUE(city.route->hasGround);
+    EXPECT_FLOAT_EQ(city.route->stopShelter, content::RouteFile::kShelterOffset);
+    EXPECT_TRUE(city.route->pieces.empty());
+}
+
+// A file for any level lays out as many set-ups as the level needs, its last one for the rest; a
+// file of one level lays out its own.
+TEST(RouteFileReader, AFileForAnyLevelServesEveryLevelsSetUps) {
+    const content::RouteLoad any = ReadRouteText(anyLevelRoute().dump(), "test_road.json");
+    const content::RouteLoad one = ReadRouteText(minimalRoute().dump(), "beijing_01.json");
+    ASSERT_TRUE(any.ok() && one.ok()) << any.error << one.error;
+    struct Case {
+        int level;
+        size_t anyLevel, oneLevel;
+    };
+    for (const Case& c : {Case{1, 4, 4}, Case{2, 4, 4}, Case{6, 4, 4}, Case{7, 8, 4}, Case{40, 41, 4}}) {
+        EXPECT_EQ(any.route->setupsFor(c.level).size(), c.anyLevel) << c.level;
+        EXPECT_EQ(one.route->setupsFor(c.level).size(), c.oneLevel) << c.level;
+    }
+    const std::vector<content::RouteSetup> forty = any.route->setupsFor(40);
+    EXPECT_FLOAT_EQ(forty[40].start.position.z, forty[3].start.position.z);
+}
+
+// The new fields broken one at a time: the message names the file, the field and the fault.
+TEST(RouteFileReader, RefusesBrokenAnyLevelFilesPiecesAndNamesWithTheirPlaceAndFault) {
+    struct Case {
+        const char* what;
+        std::function<void(json&)> breakIt;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"any level as a text", [](json& j) { j["anyLevel"] = "yes"; }, "anyLevel: expected true or false"},
+        {"any level with a build index", [](json& j) { j["buildIndex"] = 2; }, "buildIndex: a file for any level names no level"},
+        {"any level with a city", [](json& j) { j["city"] = "beijing"; }, "city: a file for any level names no level"},
+        {"any level with a row", [](json& j) { j["row"] = 1; }, "row: a file for any level names no level"},
+        {"any level with the set-ups of level 1", [](json& j) { j["setups"].erase(1); },
+         "setups: a file for any level needs at least 4 station set-ups, found 3"},
+        {"one level without its ground", [](json& j) { j.erase("anyLevel"); j["buildIndex"] = 2; j["city"] = "beijing"; j["row"] = 1; },
+         "file: missing field \"ground\""},
+        {"one level without its build index", [](json& j) { j["anyLevel"] = false; }, "file: missing field \"buildIndex\""},
+        {"a name on a gas station", [](json& j) { j["zones"][0]["name"] = "Pump"; }, "zones[0].name: only a toll barrier takes a name"},
+        {"a toll without a name", [](json& j) { j["zones"][2]["name"] = ""; }, "zones[2].name: is empty"},
+        {"a toll named by a number", [](json& j) { j["zones"][2]["name"] = 7; }, "zones[2].name: expected a text"},
+        {"a shelter off the pavement", [](json& j) { j["stopBay"]["shelter"] = 200; }, "stopBay.shelter: 200 is out of range"},
+        {"a shelter as a text", [](json& j) { j["endBay"]["shelter"] = "left"; }, "endBay.shelter: expected a number"},
+        {"pieces as an object", [](json& j) { j["pieces"] = json::object(); }, "pieces: expected a list"},
+        {"a piece without a name", [](json& j) { j["pieces"][0]["name"] = ""; }, "pieces[0].name: is empty"},
+        {"a piece without its material", [](json& j) { j["pieces"][1].erase("material"); },
+         "pieces[1]: missing field \"material\""},
+        {"a piece of no shape", [](json& j) { j["pieces"][0]["shape"] = "torus"; },
+         "pieces[0].shape: \"torus\" is not box, cylinder or sphere"},
+        {"a flat piece", [](json& j) { j["pieces"][0]["size"] = {14, 0, 1300}; }, "pieces[0].size: every side must be above 0"},
+        {"a piece solid as a text", [](json& j) { j["pieces"][1]["solid"] = "no"; }, "pieces[1].solid: expected true or false"},
+        {"a piece beyond white", [](json& j) { j["pieces"][0]["colour"][2] = 1.5; }, "pieces[0].colour[2]: 1.5 is out of range"},
+        {"a misspelt piece field", [](json& j) { j["pieces"][0]["colour2"] = 1; }, "pieces[0]: unknown field \"colour2\""},
+    };
+    for (const Case& c : cases) {
+        json j = anyLevelRoute();
+        c.breakIt(j);
+        const content::RouteLoad load = ReadRouteText(j.dump(), "test_road.json");
+        EXPECT_FALSE(load.ok()) << c.what;
+        EXPECT_EQ(load.error.rfind("test_road.json: ", 0), 0u) << c.what << ": " << load.error;
+        EXPECT_NE(load.error.find(c.message), std::string::npos) << c.what << ": " << load.error;
+    }
+}
+
+// The test road's file is one for any level, and a route's file is one of its own level: either
+// one in the other's place is refused, naming the file.
+TEST(RouteFileReader, TheTestRoadAndTheRoutesEachReadOnlyTheirKindOfFile) {
+    const content::RouteLoad road = content::LoadTestRoad();
+    ASSERT_TRUE(road.ok()) << road.error;
+    EXPECT_TRUE(road.route->anyLevel);
+
+    const std::string dir = ::testing::TempDir() + "/swapped_routes";
+    std::filesystem::create_directories(dir);
+    {
+        std::ofstream(dir + "/test_road.json") << minimalRoute().dump();
+        std::ofstream(dir + "/beijing_01.json") << anyLevelRoute().dump();
+    }
+    setenv("CITYBUS_ROUTES", dir.c_str(), 1);
+    const content::RouteLoad notAny = content::LoadTestRoad();
+    const content::RouteLoad notOwn = content::LoadRoute(2);
+    unsetenv("CITYBUS_ROUTES");
+    EXPECT_FALSE(notAny.ok());
+    EXPECT_EQ(notAny.error.rfind("test_road.json: anyLevel: ", 0), 0u) << notAny.error;
+    EXPECT_FALSE(notOwn.ok());
+    EXPECT_EQ(notOwn.error.rfind("beijing_01.json: anyLevel: ", 0), 0u) << notOwn.error;
+    std::filesystem::remove_all(dir);
 }
 
 TEST(RouteFileReader, NamesWhereTheTextStopsBeingJson) {

@@ -8,6 +8,9 @@
 
 #include "WorldTestSupport.h"
 #include "content/RouteFile.h"
+#include "content/RouteScenes.h"
+#include "engine/physics/Collider.h"
+#include "game/data/LevelIndex.h"
 #include "game/road/EtcDoorSet.h"
 #include "game/road/Traffic_LightCtr.h"
 #include "traffic/TrafficController.h"
@@ -145,6 +148,62 @@ TEST_F(RouteScene, ABrokenFileLoadsNothingButItsMessage) {
     msg = find("routeError");
     ASSERT_NE(msg, nullptr);
     EXPECT_NE(msg->GetComponent<engine::Text>()->text.find("beijing_07.json: cannot be read"), std::string::npos);
+}
+
+// The flat test road: its file built through the same world builder at any level, with the
+// pieces, the named toll barrier, the side road's traffic and as many set-ups as the level needs.
+class TestRoadScene : public WorldTest {
+protected:
+    void loadTestRoad(int buildIndex) {
+        auto& g = GameTempDate;
+        g.SceneIndex = buildIndex;
+        g.curUseLvinfo = LevelTableOf(g, buildIndex);
+        g.curUseLvIndex = RouteOfBuildIndex(buildIndex)->row;
+        content::RegisterTestRoutes();
+        engine::SceneManager::LoadScene(buildIndex);
+        worldtest::runFrames(2);
+    }
+};
+
+TEST_F(TestRoadScene, IsBuiltFromItsFileAsTheLevelItIsLoadedFor) {
+    loadTestRoad(40);
+    ASSERT_NE(Game_Manager::Instance.get(), nullptr);
+    EXPECT_EQ(engine::SceneManager::GetActiveScene()->name(), "Scenes/TestRoute40");
+    // Level 40 plays set-up 40: the file's last one serves from set-up 3 on.
+    engine::GameObject* setups = findAny("BusStationPaths");
+    ASSERT_NE(setups, nullptr);
+    EXPECT_EQ(setups->childCount(), 41);
+    struct Piece {
+        const char* name;
+        glm::vec3 position;
+        bool solid;
+    };
+    for (const Piece& p : {Piece{"Road", {0, -0.5f, 600}, true}, Piece{"PavementLeft", {-10, -0.35f, 600}, true},
+                           Piece{"PavementRight", {10, -0.35f, 600}, true}, Piece{"TrafficRoad", {40, -0.5f, 600}, false}}) {
+        engine::GameObject* g = findAny(p.name);
+        ASSERT_NE(g, nullptr) << p.name;
+        EXPECT_LT(glm::distance(g->transform.position(), p.position), 0.01f) << p.name;
+        EXPECT_EQ(g->GetComponent<engine::BoxCollider>() != nullptr, p.solid) << p.name;
+    }
+    engine::GameObject* toll = findAny("TollBarrier");
+    ASSERT_NE(toll, nullptr);
+    EXPECT_NE(toll->GetComponent<EtcDoorSet>(), nullptr);
+    EXPECT_EQ(countNamed(levelRoot(), "EtcDoor"), 0);
+    EXPECT_EQ(traffic::TrafficController::Instance->network.laneCount(), 4);
+    // The passengers wait on the left pavement, and so do the shelters.
+    EXPECT_LT(findAny("StopShelter")->transform.position().x, -8.0f);
+    EXPECT_LT(findAny("EndShelter")->transform.position().x, -8.0f);
+}
+
+TEST_F(TestRoadScene, WithoutItsFileEveryLevelLoadsTheMessageNamingIt) {
+    setenv("CITYBUS_ROUTES", (::testing::TempDir() + "/no_routes_here").c_str(), 1);
+    loadTestRoad(3);
+    unsetenv("CITYBUS_ROUTES");
+    EXPECT_EQ(Game_Manager::Instance.get(), nullptr);
+    engine::GameObject* msg = find("routeError");
+    ASSERT_NE(msg, nullptr);
+    EXPECT_NE(msg->GetComponent<engine::Text>()->text.find("test_road.json: cannot be read"), std::string::npos)
+        << msg->GetComponent<engine::Text>()->text;
 }
 
 }  // namespace
