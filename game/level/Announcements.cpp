@@ -6,6 +6,7 @@
 #include "engine/audio/Speech.h"
 #include "game/data/GameTempDate.h"
 #include "game/data/Tool.h"
+#include "game/level/DrivingInterface.h"
 #include "game/level/Game_Manager.h"
 
 namespace announcements {
@@ -112,10 +113,12 @@ std::string Game_Manager::announcementWords(int bobaType, int SoundIndex) const 
 }
 
 void Game_Manager::prepareAnnouncements() {
+    // The caption of the level's own copy of the driving interface, not of the template.
     if (!announceCaption)
         if (engine::GameObject* root = gameObject()->parent())
-            if (engine::GameObject* caption = root->FindDeep("announceCaption"))
-                announceCaption = caption->GetComponent<engine::Text>();
+            if (auto* ui = root->GetComponentInChildren<DrivingInterface>())
+                if (engine::GameObject* caption = ui->gameObject()->FindDeep("announceCaption"))
+                    announceCaption = caption->GetComponent<engine::Text>();
     auto speech = engine::SpeechService::Shared();
     if (!speech) return;
     // In the order a run says them, so the first ones are ready first.
