@@ -12,9 +12,12 @@ namespace engine {
 
 namespace {
 
-// espeak-ng keeps one global synthesiser: only one backend may hold it at a time.
+// espeak-ng keeps one global synthesiser: only one backend may hold it at a time. It is started
+// once per process and never terminated: espeak_Terminate of 1.51 can wait forever on the
+// library's own thread, and starting it again after that is not safe either.
 std::mutex espeakOwner;
 bool espeakTaken = false;
+int espeakRate = 0;  // the library's sample rate once started
 
 // The synthesis callback has no user pointer of its own beyond the event's; the one synthesis
 // that runs at a time writes here.
@@ -32,33 +35,33 @@ public:
     explicit EspeakBackend(std::string voice) : voice_(std::move(voice)) {}
     ~EspeakBackend() override {
         if (!holding_) return;
-        if (initialised_) espeak_Terminate();
         std::lock_guard lock(espeakOwner);
         espeakTaken = false;
     }
 
     bool open(std::string& error) override {
-        {
-            std::lock_guard lock(espeakOwner);
-            if (espeakTaken) {
-                error = "espeak-ng is already in use by another speech service";
-                return false;
-            }
-            espeakTaken = true;
-            holding_ = true;
-        }
-        // DONT_EXIT: a missing data folder must be an error for us, not the end of the program.
-        rate_ = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, espeakINITIALIZE_DONT_EXIT);
-        if (rate_ <= 0) {
-            error = "espeak-ng could not start (is its data installed?)";
+        std::lock_guard lock(espeakOwner);
+        if (espeakTaken) {
+            error = "espeak-ng is already in use by another speech service";
             return false;
         }
-        initialised_ = true;
-        espeak_SetSynthCallback(collect);
+        if (espeakRate <= 0) {
+            // DONT_EXIT: a missing data folder must be an error for us, not the end of the program.
+            espeakRate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, espeakINITIALIZE_DONT_EXIT);
+            if (espeakRate <= 0) {
+                espeakRate = 0;
+                error = "espeak-ng could not start (is its data installed?)";
+                return false;
+            }
+            espeak_SetSynthCallback(collect);
+        }
         if (espeak_SetVoiceByName(voice_.c_str()) != EE_OK) {
             error = "espeak-ng has no voice \"" + voice_ + "\"";
             return false;
         }
+        espeakTaken = true;
+        holding_ = true;
+        rate_ = espeakRate;
         // A little quicker than the library's default, nearer the pace of a city bus's recordings.
         espeak_SetParameter(espeakRATE, kWordsPerMinute, 0);
         const char* version = espeak_Info(nullptr);
@@ -88,7 +91,6 @@ private:
     std::string identity_;
     int rate_ = 0;
     bool holding_ = false;
-    bool initialised_ = false;
 };
 
 }  // namespace

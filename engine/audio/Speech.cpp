@@ -1,6 +1,8 @@
 // The speech service: its worker thread, the memory and folder caches, and the shared instance.
 #include "engine/audio/Speech.h"
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -105,6 +107,8 @@ std::vector<std::string> SpeechService::takeNotes() {
 }
 
 void SpeechService::run() {
+    // Below the frame loop and the renderer's threads: a sentence may wait, a frame may not.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), 10);
     std::string error;
     const auto t0 = std::chrono::steady_clock::now();
     const bool opened = backend_->open(error);
