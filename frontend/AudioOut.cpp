@@ -327,8 +327,10 @@ void AudioOut::update(const std::vector<engine::Scene*>& scenes) {
                 st.oneShot.halt();
             } else if (restarted && !src->clip.empty()) {
                 st.oneShot.halt();  // a new Play cuts off what the source was playing
-                if (!src->mute && !src->text.empty() && m.speaks())
+                if (!src->mute && !src->text.empty() && m.speaks()) {
+                    m.speech->prepare(src->text);  // mostly said ahead by the level already
                     m.pendingSpeech.push_back({src->text, src->clip, st.name, volume});
+                }
                 else if (!src->mute)
                     st.oneShot = m.start(m.clip(src->clip), false, volume);
             } else if (st.oneShot.stillOurs()) {
