@@ -54,7 +54,7 @@ void BM_SynthesiseOneSentence(benchmark::State& state) {
     auto backend = engine::MakeEspeakBackend("cmn");
     std::string error;
     if (!backend || !backend->open(error)) {
-        state.SkipWithError(("no espeak-ng voice cmn: " + error).c_str());
+        state.SkipWithError(backend ? ("no espeak-ng voice cmn: " + error).c_str() : "built without espeak-ng");
         return;
     }
     const auto sentences = gameSentences();
