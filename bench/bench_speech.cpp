@@ -155,7 +155,10 @@ void levelStart(benchmark::State& state, Start how) {
     std::ofstream(dir / "agree.cbs") << "until active Argeexy 10\nclick Argeexy\nuntil scene Scenes/MainUIScene 10\n";
     // `level` answers once the scene is loaded; two frames run the level's start (and draw it).
     std::ofstream(dir / "level.cbs") << "until scene Scenes/MainUIScene 10\nlevel 1\nuntil scene 1 10\nframes 2\n";
-    std::vector<std::string> env = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy", "LP_NUM_THREADS=2"};
+    // Mesa keeps its compiled shaders under XDG_CACHE_HOME too: give it a folder of its own, warmed
+    // by the first run below, so that only the speech cache differs between the cases.
+    std::vector<std::string> env = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy", "LP_NUM_THREADS=2",
+                                    "MESA_SHADER_CACHE_DIR=" + (dir / "mesa").string()};
     const std::string binary = citybusBinary();
     auto run = [&](const std::string& script, const fs::path& data, const fs::path& cache, std::string& last) {
         std::vector<std::string> args = {binary, "--offline", "--seed", "3", "--data-dir", data.string(),
@@ -168,12 +171,11 @@ void levelStart(benchmark::State& state, Start how) {
     std::string last;
     int n = 0;
     const fs::path warm = dir / "warm-cache";
-    if (how == Start::WindowWarmCache) {
-        // One level start fills the cache (its sentences are said in the background, so wait a little).
-        std::ofstream(dir / "fill.cbs") << "until active Argeexy 10\nclick Argeexy\nuntil scene Scenes/MainUIScene 10\n"
-                                           "level 1\nuntil scene 1 10\nwait 3\n";
-        run("fill.cbs", dir / "fill-data", warm, last);
-    }
+    // One level start warms the shader cache and, for the warm case, fills the speech cache (its
+    // sentences are said in the background, so it waits a little).
+    std::ofstream(dir / "fill.cbs") << "until active Argeexy 10\nclick Argeexy\nuntil scene Scenes/MainUIScene 10\n"
+                                       "level 1\nuntil scene 1 10\nwait 3\n";
+    run("fill.cbs", dir / "fill-data", how == Start::WindowWarmCache ? warm : dir / "thrown-away", last);
     for (auto _ : state) {
         const fs::path data = dir / ("data" + std::to_string(n));
         if (run("agree.cbs", data, dir / "unused", last) < 0 && last.find("\"ok\":true") == std::string::npos) {
