@@ -285,6 +285,7 @@ void Console::drainSources() {
         item["clip"] = e.clip;
         item["source"] = e.source;
         item["muted"] = e.muted;
+        if (!e.text.empty()) item["text"] = e.text;
         pendingSounds_.push_back(std::move(item));
     }
     soundsRead_ = total;

@@ -523,6 +523,7 @@ void BuildPlayUI(GameObject* ui) {
     buildCameraControls(ui);
     buildInfoPanel(ui);
     buildHints(ui, di);
+    BuildAnnounceCaption(ui);
 
     // The pop-up layer: its children by index are the panels the level opens by number.
     GameObject* layer = node(ui, "Pop_Up", {0, 0, kW, kH});

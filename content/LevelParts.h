@@ -37,6 +37,8 @@ LevelFrame BuildLevelFrame(engine::Scene& scene, int buildIndex);
 // The driving interface prefab: fills `playUi` (an empty, switched-off node) with the driving HUD,
 // the pre-drive panel, the item shop, the video reward panel and the pop-up layer.
 void BuildPlayUI(engine::GameObject* playUi);
+// The announcement caption ("announceCaptionBox" with its text "announceCaption"), hidden.
+void BuildAnnounceCaption(engine::GameObject* playUi);
 
 // The key help overlay "keyHelp" under `ui`, hidden: every key and controller button of a level.
 engine::GameObject* BuildKeyHelp(engine::GameObject* ui);

@@ -11,7 +11,9 @@
 #include <map>
 #include <unordered_map>
 
+#include "engine/Log.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/audio/Speech.h"
 #include "frontend/Synth.h"
 
 namespace frontend {
@@ -78,6 +80,14 @@ struct Playing {
     }
 };
 
+// A spoken announcement waiting for its clip: it plays as soon as the synthesiser has it, or as
+// its chime when the synthesiser cannot say it.
+struct PendingSpeech {
+    std::string text, chime, source;
+    float volume = 1.0f;
+    int framesLeft = 600;  // past ten seconds the moment has gone: say nothing
+};
+
 struct SourceState {
     engine::Handle<engine::AudioSource> source;
     int lastPlayCount = 0;
@@ -99,6 +109,57 @@ struct AudioOut::Impl {
     std::unordered_map<const engine::AudioSource*, SourceState> sources;
     long logRead = 0;
     std::vector<std::pair<Playing, Voice>> shots;  // one-shots from the log, for voices()
+    std::shared_ptr<engine::SpeechService> speech;
+    std::vector<PendingSpeech> pendingSpeech;
+    std::map<std::string, std::unique_ptr<Clip>> spoken;  // by text, at the device's rate
+
+    bool speaks() const { return speech && speech->state() != engine::SpeechService::State::Unavailable; }
+
+    // The synthesiser's mono clip resampled to the device's rate and channels.
+    const Clip* spokenClip(const std::string& text, const engine::SpeechClip& pcm) {
+        auto it = spoken.find(text);
+        if (it != spoken.end()) return it->second.get();
+        auto c = std::make_unique<Clip>();
+        const size_t n = pcm.samples.size();
+        const double step = static_cast<double>(pcm.sampleRate) / rate;
+        c->frames = n < 2 ? 0 : static_cast<size_t>(static_cast<double>(n - 1) / step);
+        c->samples.resize(c->frames * static_cast<size_t>(deviceChannels));
+        for (size_t f = 0; f < c->frames; ++f) {
+            const double pos = static_cast<double>(f) * step;
+            const size_t i = static_cast<size_t>(pos);
+            const float t = static_cast<float>(pos - static_cast<double>(i));
+            const float a = pcm.samples[i], b = pcm.samples[std::min(i + 1, n - 1)];
+            const auto v = static_cast<int16_t>(a + (b - a) * t);
+            for (int ch = 0; ch < deviceChannels; ++ch) c->samples[f * deviceChannels + ch] = v;
+        }
+        c->chunk.allocated = 0;
+        c->chunk.abuf = reinterpret_cast<Uint8*>(c->samples.data());
+        c->chunk.alen = static_cast<Uint32>(c->samples.size() * sizeof(int16_t));
+        c->chunk.volume = MIX_MAX_VOLUME;
+        return spoken.emplace(text, std::move(c)).first->second.get();
+    }
+
+    void sayPending() {
+        if (speech)
+            for (auto& note : speech->takeNotes()) engine::Log::Line(note);
+        for (auto it = pendingSpeech.begin(); it != pendingSpeech.end();) {
+            PendingSpeech& p = *it;
+            const Clip* c = nullptr;
+            if (auto pcm = speech ? speech->clip(p.text) : nullptr)
+                c = spokenClip(p.text, *pcm);
+            else if (!speech || speech->failed(p.text))
+                c = clip(p.chime);  // the synthesiser is gone or cannot say it: today's chime
+            else if (--p.framesLeft > 0) {
+                ++it;
+                continue;
+            }
+            if (c) {
+                Playing played = start(c, false, p.volume);
+                if (played.channel >= 0) shots.push_back({played, Voice{p.chime, p.source, false, p.volume, 1.0f}});
+            }
+            it = pendingSpeech.erase(it);
+        }
+    }
 
     const Clip* clip(const std::string& name) {
         auto it = clips.find(name);
@@ -163,6 +224,9 @@ bool AudioOut::open(std::string& error) {
     Mix_ChannelFinished(onChannelFinished);
     impl_->open = true;
     impl_->logRead = engine::AudioLog::total();  // what played before the window is not replayed
+    // Announcements are spoken only where they can be heard; the voice loads on its own thread.
+    engine::SpeechService::StartShared();
+    impl_->speech = engine::SpeechService::Shared();
     return true;
 }
 
@@ -172,8 +236,12 @@ void AudioOut::close() {
     Mix_ChannelFinished(nullptr);
     impl_->sources.clear();
     impl_->shots.clear();
+    impl_->pendingSpeech.clear();
     Mix_CloseAudio();
     impl_->clips.clear();
+    impl_->spoken.clear();
+    impl_->speech.reset();
+    engine::SpeechService::StopShared();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     impl_->open = false;
 }
@@ -259,7 +327,12 @@ void AudioOut::update(const std::vector<engine::Scene*>& scenes) {
                 st.oneShot.halt();
             } else if (restarted && !src->clip.empty()) {
                 st.oneShot.halt();  // a new Play cuts off what the source was playing
-                if (!src->mute) st.oneShot = m.start(m.clip(src->clip), false, volume);
+                if (!src->mute && !src->text.empty() && m.speaks()) {
+                    m.speech->prepare(src->text);  // mostly said ahead by the level already
+                    m.pendingSpeech.push_back({src->text, src->clip, st.name, volume});
+                }
+                else if (!src->mute)
+                    st.oneShot = m.start(m.clip(src->clip), false, volume);
             } else if (st.oneShot.stillOurs()) {
                 Mix_Volume(st.oneShot.channel, static_cast<int>(volume * MIX_MAX_VOLUME));
             }
@@ -293,6 +366,7 @@ void AudioOut::update(const std::vector<engine::Scene*>& scenes) {
         Playing p = m.start(m.clip(e.clip), false, volume);
         if (p.channel >= 0) m.shots.push_back({p, Voice{e.clip, e.source, false, volume, 1.0f}});
     }
+    m.sayPending();
     m.shots.erase(std::remove_if(m.shots.begin(), m.shots.end(), [](auto& s) { return !s.first.stillOurs(); }),
                   m.shots.end());
 }

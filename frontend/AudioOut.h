@@ -1,5 +1,7 @@
 // Makes the scene's audio sources heard through SDL2_mixer: looping sources (engine hum, music)
 // hold a channel and follow their volume and pitch, every Play and PlayOneShot starts its clip.
+// Announcements with words are spoken: opening the device starts the shared speech service, and
+// an announcement plays its synthesised clip once ready, or its chime when no synthesiser is there.
 // Without a sound device it stays closed and the game plays on in silence.
 #pragma once
 

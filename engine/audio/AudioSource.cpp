@@ -8,11 +8,11 @@ namespace engine {
 void AudioSource::Play() {
     isPlaying = true;
     ++playCount;
-    AudioLog::add({clip, gameObject() ? gameObject()->name : std::string(), mute});
+    AudioLog::add({clip, gameObject() ? gameObject()->name : std::string(), mute, text});
 }
 
 void AudioSource::PlayOneShot(const std::string& c) {
-    AudioLog::add({c, gameObject() ? gameObject()->name : std::string(), mute});
+    AudioLog::add({c, gameObject() ? gameObject()->name : std::string(), mute, {}});
 }
 
 namespace {

@@ -13,6 +13,9 @@ class AudioSource : public Component {
     ENGINE_COMPONENT(AudioSource)
 public:
     std::string clip;
+    // The words of a spoken announcement; the front end speaks them when it can, and plays
+    // `clip` (a chime) when it cannot.
+    std::string text;
     bool loop = false;
     bool mute = false;
     bool playOnAwake = false;
@@ -34,6 +37,7 @@ struct AudioLog {
         std::string clip;
         std::string source;  // the object's name
         bool muted;
+        std::string text;  // what a spoken announcement said
     };
     // Every clip started since the program began (bounded); consumers keep their own read position.
     static const std::vector<Entry>& entries();

@@ -189,10 +189,14 @@ void Game_Manager::BobaoSound(int bobaType, int SoundIndex) {
     else if (bobaType == 3)
         found = pick(BobaoRoad, SoundIndex, clip);
     if (!found) engine::Log::Info("BobaoSound: no clip for announcement type {} index {}", bobaType, bobaType == 3 ? SoundIndex : route);
+    // The words go with the chime: spoken where a synthesiser runs, and shown as the caption.
+    const std::string words = announcementWords(bobaType, SoundIndex);
     if (source && found) {
         source->clip = clip;
+        source->text = words;
         source->Play();
     }
+    showCaption(words);
     engine::Handle<engine::GameObject> done(player);
     StartCoroutine(Tool::DelayFuc(
                        [done] {

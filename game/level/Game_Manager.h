@@ -198,6 +198,18 @@ public:
     // The end of boarding as the boarding-wait close runs it.
     void EndBoarding();
 
+    // ---- spoken announcements and their caption (Announcements.cpp) ----
+    // The words an announcement says: the road sentence n for type 3, the route's departure
+    // (type 1) and arrival (type 2) sentences from the level's row; empty for other types.
+    std::string announcementWords(int bobaType, int SoundIndex) const;
+    // Takes the caption from the driving interface and has the level's sentences synthesised
+    // ahead (when a speech service runs), so none waits when it is first said.
+    void prepareAnnouncements();
+    // Shows the words as the caption for as long as they are said.
+    void showCaption(const std::string& words);
+    engine::Routine captionTimer(std::string words);
+    engine::Handle<engine::Text> announceCaption;  // its parent is the caption box
+
     // ---- vehicle condition and fines (Gauges.cpp) ----
     void Updatethreeinfo();
     void Updatecarinfo();

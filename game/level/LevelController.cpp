@@ -92,6 +92,7 @@ void Game_Manager::Start() {
     // The driving interface is copied under the level's root when the root is created.
     if (engine::GameObject* root = gameObject()->parent())
         if (auto* ui = root->GetComponentInChildren<DrivingInterface>()) TakeInterface(*ui);
+    prepareAnnouncements();
 
     GameTempDate.ToastViewM = false;
     ToastRouter::SetLevelSink(this, [this](const std::string& text) { ShowToast(text); });

@@ -376,4 +376,43 @@ TEST_F(CityScreens, TollPlaza) {
 
 }  // namespace city
 
+// The caption strip under the hint line and the lamps: dark, with a line of amber text as wide as the eleven
+// characters of "车辆进站，请注意安全。" and centred in it; hidden once the words are said.
+TEST_F(GameScreens, LevelCaptionShowsTheAnnouncement) {
+    const std::string words = "车辆进站，请注意安全。";
+    EXPECT_EQ(reply("text announceCaption")["value"], words);
+    const json sounds = reply("sounds");
+    bool listed = false;
+    for (const json& item : sounds["items"])
+        listed = listed || (item.value("clip", "") == "bobao/road_2" && item.value("text", "") == words);
+    EXPECT_TRUE(listed) << "sounds lists the announcement with its words: " << sounds.dump();
+
+    const Shot s = load("level_caption.png");
+    expectDrawn(s);
+    const Region box{240, 166, 800, 36};
+    auto amber = [](glm::vec3 c) { return c.r > 0.7f && c.g > 0.4f && c.g < 0.85f && c.b < 0.35f; };
+    EXPECT_GT(s.count(box, [](glm::vec3 c) { return lum(c) < 0.2f; }), box.w * box.h * 6 / 10) << "the dark strip";
+    EXPECT_GT(s.count(box, amber), 400) << "the words in amber";
+    int left = kW, right = -1;
+    for (int y = box.y; y < box.y + box.h; ++y)
+        for (int x = box.x; x < box.x + box.w; ++x)
+            if (amber(s.at(x, y))) left = std::min(left, x), right = std::max(right, x);
+    EXPECT_GT(right - left, 10 * 18) << "eleven characters wide";
+    EXPECT_LT(right - left, 11 * 26);
+    EXPECT_NEAR((left + right) / 2.0, box.x + box.w / 2.0, 20.0) << "centred";
+    // Just below the strip the view is not darkened by it.
+    EXPECT_LT(s.count({240, 204, 800, 6}, [](glm::vec3 c) { return lum(c) < 0.2f; }), 800 * 6 / 2);
+
+    EXPECT_EQ(reply("active announceCaption")["value"], false) << "gone once said";
+    // Where espeak-ng is installed the window speaks the words; without it, the chime (said once).
+    json log = json::array();
+    for (int i = 0; i < 2; ++i) {
+        const json r = reply("log", i);
+        for (const json& line : r["items"]) log.push_back(line);
+    }
+    bool told = false;
+    for (const json& line : log) told = told || line.get<std::string>().rfind("speech: ", 0) == 0;
+    EXPECT_TRUE(told) << "the log says whether the voice is there: " << log.dump();
+}
+
 }  // namespace

@@ -65,6 +65,8 @@ def main():
 
     env = dict(os.environ)
     env["SDL_AUDIODRIVER"] = "dummy"
+    # Spoken announcements are cached per user: start from an empty cache of our own.
+    env["XDG_CACHE_HOME"] = os.path.join(out, "cache")
     # The software renderer takes every core by default; the test machines have two.
     env.setdefault("LP_NUM_THREADS", "2")
     attempts = []
