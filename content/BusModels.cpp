@@ -19,7 +19,7 @@
 #include "engine/ui/Widgets.h"
 #include "game/data/GameTempDate.h"
 #include "game/road/BusCheck.h"
-#include "game/road/PlayerCtr.h"
+#include "game/bus/PlayerCtr.h"
 #include "vehicle/DashboardObjects.h"
 #include "vehicle/VehicleController.h"
 

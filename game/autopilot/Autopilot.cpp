@@ -2,7 +2,7 @@
 // doors at the bays, and otherwise drives: pure pursuit along its track for the steering, and a
 // target speed that is the least of what the road, the bends ahead, the service stops and toll
 // gates, the next red light, the traffic in its way and the next bay allow.
-#include "game/road/Autopilot.h"
+#include "game/autopilot/Autopilot.h"
 
 #include <algorithm>
 #include <cctype>
@@ -18,7 +18,7 @@
 #include "game/data/GameTempDate.h"
 #include "game/level/Game_Manager.h"
 #include "game/platform/ConsoleExtensions.h"
-#include "game/road/PlayerCtr.h"
+#include "game/bus/PlayerCtr.h"
 #include "game/road/Traffic_LightCtr.h"
 #include "traffic/TrafficController.h"
 #include "vehicle/VehicleController.h"

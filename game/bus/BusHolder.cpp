@@ -1,5 +1,5 @@
 // The bus holder: which model stands on the showroom point, and its survival across scenes.
-#include "game/road/BusHolder.h"
+#include "game/bus/BusHolder.h"
 
 #include "engine/Log.h"
 #include "game/data/GameTempDate.h"

@@ -3,7 +3,7 @@
 #include "engine/Log.h"
 #include "game/level/Game_Manager.h"
 #include "game/road/BusCheck.h"
-#include "game/road/PlayerCtr.h"
+#include "game/bus/PlayerCtr.h"
 #include "vehicle/VehicleController.h"
 #include "vehicle/VehicleInput.h"
 

@@ -1,5 +1,5 @@
 // The bus model's controller: paint, company identity and the active-bus registration.
-#include "game/road/PlayerCtr.h"
+#include "game/bus/PlayerCtr.h"
 
 #include <fmt/format.h>
 

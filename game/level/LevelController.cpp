@@ -14,8 +14,8 @@
 #include "game/level/DrivingInterface.h"
 #include "game/level/Game_Manager.h"
 #include "game/platform/ToastRouter.h"
-#include "game/road/BusHolder.h"
-#include "game/road/PlayerCtr.h"
+#include "game/bus/BusHolder.h"
+#include "game/bus/PlayerCtr.h"
 
 namespace {
 

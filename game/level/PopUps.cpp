@@ -9,7 +9,7 @@
 #include "game/data/Saturating.h"
 #include "game/level/Game_Manager.h"
 #include "game/rewards/GetCoins.h"
-#include "game/road/PlayerCtr.h"
+#include "game/bus/PlayerCtr.h"
 
 namespace {
 

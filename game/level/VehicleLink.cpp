@@ -8,7 +8,7 @@
 #include "game/data/GameTempDate.h"
 #include "game/level/DrivingInterface.h"
 #include "game/level/Game_Manager.h"
-#include "game/road/PlayerCtr.h"
+#include "game/bus/PlayerCtr.h"
 #include "traffic/TrafficController.h"
 #include "vehicle/VehicleCamera.h"
 #include "vehicle/VehicleController.h"

@@ -17,8 +17,8 @@
 #include "game/platform/ToastRouter.h"
 #include "game/rewards/GetCoins.h"
 #include "game/rewards/SignPanelUI.h"
-#include "game/road/BusHolder.h"
-#include "game/road/PlayerCtr.h"
+#include "game/bus/BusHolder.h"
+#include "game/bus/PlayerCtr.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "engine/anim/Animator.h"
 #include "game/data/GameTempDate.h"
 #include "game/level/Game_Manager.h"
-#include "game/road/PlayerCtr.h"
+#include "game/bus/PlayerCtr.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The traffic density panel.
-#include "game/road/DensityController.h"
+#include "game/level/hud/DensityController.h"
 
 #include <string>
 

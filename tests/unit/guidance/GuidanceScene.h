@@ -29,7 +29,7 @@
 #include "game/data/EventCtrl.h"
 #include "game/data/GameTempDate.h"
 #include "game/level/Game_Manager.h"
-#include "game/road/PlayerCtr.h"
+#include "game/bus/PlayerCtr.h"
 
 namespace guidancetest {
 

@@ -26,7 +26,7 @@
 #include "game/data/GameTempDate.h"
 #include "game/level/Game_Manager.h"
 #include "game/road/BusCheck.h"
-#include "game/road/PlayerCtr.h"
+#include "game/bus/PlayerCtr.h"
 
 namespace roadtest {
 

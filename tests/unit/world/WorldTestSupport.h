@@ -25,8 +25,8 @@
 #include "game/data/LevelIndex.h"
 #include "game/level/Game_Manager.h"
 #include "game/platform/MyHelper.h"
-#include "game/road/Autopilot.h"
-#include "game/road/PlayerCtr.h"
+#include "game/autopilot/Autopilot.h"
+#include "game/bus/PlayerCtr.h"
 #include "vehicle/VehicleController.h"
 
 namespace worldtest {
