@@ -12,7 +12,7 @@
 #include "engine/ui/Widgets.h"
 #include "game/level/DrivingInterface.h"
 #include "game/level/startInfoUpdate.h"
-#include "game/menu/MenuWidgets.h"
+#include "game/level/hud/SliderLabel.h"
 #include "game/level/hud/CarInfoChange.h"
 #include "game/level/hud/ChangeCameraButton.h"
 #include "game/level/hud/ChangeFpsCamera.h"

@@ -103,6 +103,18 @@ engine::Routine Game_Manager::PeoPleTOCarAni() {
     }
 }
 
+engine::Routine Game_Manager::PeoPleOutCarAni() {
+    peopleNum = 0;
+    while (wait_people && peopleNum < wait_people->childCount()) {
+        if (engine::GameObject* figure = wait_people->child(peopleNum)) {
+            figure->SetActive(true);
+            if (PassengerWalkers::outOfBus) PassengerWalkers::outOfBus(figure, peopleNum);
+        }
+        co_await engine::Wait(2.0);
+        peopleNum += 1;
+    }
+}
+
 void Game_Manager::EndBoarding() {
     StopCoroutine("PeoPleTOCarAni");
     if (wait_people)

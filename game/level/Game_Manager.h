@@ -26,6 +26,9 @@ struct PassengerWalkers {
     static inline std::function<void(engine::GameObject* figure)> toMove;
     // Stops the walk and hides the figure, wherever it is.
     static inline std::function<void(engine::GameObject* figure)> overToMove;
+    // Alighting at the terminal: shows the figure and walks it out of the bus from seat group
+    // `endpath` (given a walker first when it has none).
+    static inline std::function<void(engine::GameObject* figure, int endpath)> outOfBus;
 };
 
 // Driving data of the level: pedals, speed, cruise control, the dashboard toggles.
@@ -300,7 +303,7 @@ public:
     static int RowInt(int column);
 
     // ---- called by the road zones ----
-    engine::Routine PeoPleOutCarAni();  // alighting release, one figure per 2 s (game/road/RoadHooks.cpp)
+    engine::Routine PeoPleOutCarAni();  // alighting release, one figure per 2 s
 
 private:
     engine::GameObject* popPanel(int index) const;

@@ -103,7 +103,9 @@ void Game_Manager::Start() {
     if (Player_CarData.miniMap) carRos = Player_CarData.miniMap->transform.localEulerAngles;
 
     if (PlayerCtr* bus = PlayerCtr::Instance.get(); bus && bus->isAlive()) {
+        wireVehicle();
         bus->CarActive();
+        CarInit();
     } else {
         engine::Log::Line("Game_Manager: no player bus in the level; starting without one");
         CarInit();

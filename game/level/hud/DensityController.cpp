@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/Log.h"
-#include "game/menu/MenuWidgets.h"
+#include "game/level/hud/SliderLabel.h"
 #include "traffic/TrafficController.h"
 
 traffic::TrafficController* DensityController::traffic() { return traffic::TrafficController::Instance.get(); }
