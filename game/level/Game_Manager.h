@@ -141,7 +141,6 @@ public:
     int sIndex = 0;
     float mdis = 0.0f;
     int lastPathIndex = 100;
-    glm::vec3 _miniMapPos{0.0f};
     glm::vec3 ros1{0.0f, -90.0f, 0.0f};
     int lastyh = 100;
     int timer = 0;
@@ -294,10 +293,6 @@ public:
     // A damaging collision of the bus at `kmh`, reported as the vehicle package reports one;
     // false when the package did not pass it on (below its threshold, or its sparks all busy).
     bool reportCollision(float kmh);
-
-    // Without a vehicle package vehicle (a bare test scene) the fuel is the record's alone.
-    float standInConsumption = 0.0f;
-    bool standInKinematic = false;
 
     // Route row helpers: a cell of the level's row read as an integer (0 when unreadable).
     static int RowInt(int column);
