@@ -14,7 +14,7 @@
 
 namespace autopilot {
 
-constexpr float kMs = 1.0f / 3.6f;  // km/h to m/s
+inline constexpr float kMs = 1.0f / 3.6f;  // km/h to m/s
 inline constexpr double kPressGap = 0.35;  // seconds between two presses, as fingers go
 // The bus stops this far short of a stop line: its volumes count a touch, and a bus that stood a
 // hair over the line when the light turned red would be fined.
