@@ -19,7 +19,7 @@
 #include "engine/ui/Widgets.h"
 #include "game/data/GameTempDate.h"
 #include "game/road/BusCheck.h"
-#include "game/road/PlayerCtr.h"
+#include "game/bus/PlayerCtr.h"
 #include "vehicle/DashboardObjects.h"
 #include "vehicle/VehicleController.h"
 
@@ -684,7 +684,11 @@ bool DressBusForDriving(GameObject* bus, PlayerCtr* ctr) {
     v->steeringWheel = steering;
     piece(shell, "CabDashboard", MeshShape::Box, {0.0f, m.cabPoint.y - 0.55f, m.cabPoint.z + 0.75f}, {m.width - 0.2f, 0.45f, 0.45f},
           {engine::MakeMaterial("dashboard", {0.2f, 0.2f, 0.22f, 1.0f})}, kCabLayer);
-    if (!bus->GetComponent<BusCheck>()) bus->AddComponent<BusCheck>()->setEnabled(false);
+    if (!bus->GetComponent<BusCheck>()) {
+        auto* check = bus->AddComponent<BusCheck>();
+        check->setEnabled(false);
+        ctr->drivingParts.emplace_back(check);
+    }
     return true;
 }
 

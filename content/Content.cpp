@@ -6,7 +6,7 @@
 #include "game/level/DrivingInterface.h"
 #include "game/level/Game_Manager.h"
 #include "game/platform/ConsoleExtensions.h"
-#include "game/road/Autopilot.h"
+#include "game/autopilot/Autopilot.h"
 
 namespace content {
 

@@ -14,8 +14,8 @@
 #include "game/menu/ColorPicker.h"
 #include "game/menu/MainUICtr.h"
 #include "game/rewards/GetCoins.h"
-#include "game/road/BusHolder.h"
-#include "game/road/PlayerCtr.h"
+#include "game/bus/BusHolder.h"
+#include "game/bus/PlayerCtr.h"
 
 namespace content {
 namespace {

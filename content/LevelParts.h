@@ -43,9 +43,4 @@ void BuildAnnounceCaption(engine::GameObject* playUi);
 // The key help overlay "keyHelp" under `ui`, hidden: every key and controller button of a level.
 engine::GameObject* BuildKeyHelp(engine::GameObject* ui);
 
-// The parts a bus needs for driving that its showroom model lacks: seat groups, the co-driver's
-// seat, the boarding path, luggage, the dashboard toggles' animators, the wiper icon and the audio
-// node of the vehicle. `length` is the bus's length, `floorHeight` the height of its floor.
-void AddDrivingParts(engine::GameObject* bus, PlayerCtr* ctr, float length, float floorHeight);
-
 }  // namespace content

@@ -21,14 +21,14 @@
 #include "game/level/DrivingInterface.h"
 #include "game/level/Game_Manager.h"
 #include "game/level/LevelCtr.h"
-#include "game/level/ServiceStopSign.h"
+#include "game/road/ServiceStopSign.h"
 #include "engine/ui/Widgets.h"
 #include "game/road/BusCheck.h"
 #include "game/road/EtcDoorSet.h"
-#include "game/road/FPSDisplay.h"
-#include "game/road/MiniMapIconScale.h"
+#include "game/level/hud/FPSDisplay.h"
+#include "game/level/hud/MiniMapIconScale.h"
 #include "game/road/PeopleAniCtr.h"
-#include "game/road/PlayerCtr.h"
+#include "game/bus/PlayerCtr.h"
 #include "traffic/TrafficController.h"
 #include "vehicle/BusModel.h"
 #include "vehicle/VehicleCamera.h"
@@ -199,34 +199,6 @@ void fillClips(Game_Manager* gm) {
 }
 
 }  // namespace
-
-void AddDrivingParts(GameObject* bus, PlayerCtr* ctr, float length, float floorHeight) {
-    if (!bus || !ctr) return;
-    if (AddBusInterior(bus, ctr)) return;  // one of the bus models: its own seats and parts
-    // Two rows of seats along the aisle, three spots each.
-    GameObject* seats = at(bus, "Seats", glm::vec3(0.0f));
-    for (int g = 0; g < 2; ++g) {
-        GameObject* group = at(seats, fmt::format("Seats_{}", g), {g == 0 ? -0.6f : 0.6f, floorHeight, 0.0f});
-        for (int s = 0; s < 3; ++s) at(group, fmt::format("seat_{}_{}", g, s), {0.0f, 0.0f, length * (0.2f - 0.2f * s)});
-    }
-    ctr->Seats = seats;
-    GameObject* copilotSeats = at(bus, "copilotSeats", {0.6f, floorHeight, length * 0.4f}, {270.0f, 0.0f, 0.0f});
-    ctr->copilotSeats = copilotSeats;
-    GameObject* boarding = at(bus, "wait_peoplePath", glm::vec3(0.0f));
-    at(boarding, "boardPoint_0", {-2.0f, 0.0f, length * 0.35f});
-    at(boarding, "boardPoint_1", {-1.0f, 0.0f, length * 0.35f});
-    at(boarding, "boardPoint_2", {-0.3f, floorHeight, length * 0.3f});
-    at(boarding, "boardPoint_3", {0.0f, floorHeight, 0.0f});
-    ctr->wait_peoplePath = boarding;
-    GameObject* luggage = at(bus, "Luggages", {0.0f, floorHeight + 1.8f, 0.0f});
-    for (int g = 0; g < 2; ++g) at(luggage, fmt::format("Luggage_{}", g), {g == 0 ? -0.8f : 0.8f, 0.0f, 0.0f})->SetActive(false);
-    ctr->Luggages = luggage;
-    GameObject* anis = at(bus, "car_anis", glm::vec3(0.0f));
-    for (int i = 0; i < 4; ++i) ctr->car_anis.emplace_back(at(anis, fmt::format("car_anis_{}", i), glm::vec3(0.0f))->AddComponent<engine::Animator>());
-    GameObject* cab = at(bus, "cabIcons", {0.0f, floorHeight + 1.0f, length * 0.45f});
-    ctr->wiper = at(cab, "wiper", glm::vec3(0.0f))->AddComponent<engine::Image>();
-    at(bus, "All Audio Sources", glm::vec3(0.0f))->AddComponent<engine::AudioSource>()->clip = "sfx/engine";
-}
 
 LevelFrame BuildLevelFrame(engine::Scene& scene, int buildIndex) {
     LevelFrame frame;

@@ -12,7 +12,6 @@
 #include "engine/physics/Collider.h"
 #include "engine/render/RenderData.h"
 #include "game/level/Game_Manager.h"
-#include "game/road/BusCheck.h"
 #include "game/road/EtcDoorSet.h"
 #include "game/road/PeopleAniCtr.h"
 #include "game/road/Traffic_LightCtr.h"
@@ -264,37 +263,6 @@ GameObject* BuildWaitingPassenger(GameObject* waitPeople, int index, glm::vec4 c
     GameObject* g = BuildPassengerFigure(waitPeople, fmt::format("wait_people_{}", index), coat, "Idle");
     PeopleAniCtr::InstallWalkerHooks();
     return g;
-}
-
-GameObject* AddAlightingCue(GameObject* endBay) {
-    if (!endBay) return nullptr;
-    GameObject* cue = endBay->CreateChild("PeopleOutCue");
-    cue->AddComponent<PeopleOutCue>();
-    PeopleAniCtr::InstallWalkerHooks();
-    return cue;
-}
-
-BusCheck* AddBusCheck(GameObject* bus) {
-    if (!bus) return nullptr;
-    if (auto* existing = bus->GetComponent<BusCheck>()) return existing;
-    return bus->AddComponent<BusCheck>();
-}
-
-// ---- a straight road's set of pieces --------------------------------------------------------
-
-void BuildRoadFeatures(GameObject* root, Game_Manager* gm, const RoadFeatures& f) {
-    if (!root) return;
-    GameObject* group = at(root, "RoadFeatures", glm::vec3(0.0f));
-    auto pose = [&f](float z) { return RoadPose{{f.x, 0.0f, z}, 0.0f}; };
-    if (f.turnLeftZ >= 0.0f) BuildTurnZone(group, true, pose(f.turnLeftZ), f.roadWidth, 0);
-    if (f.turnRightZ >= 0.0f) BuildTurnZone(group, false, pose(f.turnRightZ), f.roadWidth, 0);
-    if (f.junctionZ >= 0.0f) BuildJunction(group, "Junction", {f.x, 0.0f, f.junctionZ}, f.roadWidth);
-    // The whole width: the stretch is one-way along +z.
-    if (f.wrongWayZ >= 0.0f) BuildWrongWayPair(group, pose(f.wrongWayZ), f.roadWidth, 40.0f, 0);
-    if (f.tollZ >= 0.0f) BuildTollBarrier(group, "EtcDoor", pose(f.tollZ), f.roadWidth);
-    if (f.doorZ >= 0.0f) BuildDoorZone(group, pose(f.doorZ), f.roadWidth);
-    if (f.stopZoneZ >= 0.0f) BuildStopZone(group, pose(f.stopZoneZ), f.roadWidth);
-    if (f.sceneryZ >= 0.0f) BuildScenery(group, gm, pose(f.sceneryZ), {f.x + 600.0f, 0.0f, f.sceneryZ}, f.roadWidth);
 }
 
 }  // namespace content

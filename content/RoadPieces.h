@@ -13,7 +13,6 @@
 
 #include "engine/Object.h"
 
-class BusCheck;
 class Game_Manager;
 
 namespace content {
@@ -66,29 +65,6 @@ engine::GameObject* BuildStopZone(engine::GameObject* parent, RoadPose pose, flo
 // A waiting passenger "wait_people_<index>" under `waitPeople`, standing idle.
 engine::GameObject* BuildWaitingPassenger(engine::GameObject* waitPeople, int index, glm::vec4 coat);
 
-// The terminal's release of the passengers: once the doors open at the terminal the figures
-// walk off the bus, one every 2 seconds, while the result panel comes up.
-engine::GameObject* AddAlightingCue(engine::GameObject* endBay);
-
-// The trigger handler every bus model carries, off until the bus drives (PlayerCtr::CarActive
-// switches it on). The toll barriers know the bus by its body collider's object, "carBody".
-BusCheck* AddBusCheck(engine::GameObject* bus);
-
-// Where the road pieces stand along a straight road that runs along +z at x = `x`; a negative
-// z leaves that piece out.
-struct RoadFeatures {
-    float x = 0.0f;
-    float roadWidth = 14.0f;
-    float turnLeftZ = -1.0f;
-    float turnRightZ = -1.0f;
-    float junctionZ = -1.0f;
-    float wrongWayZ = -1.0f;  // the check runs 40 units on from here
-    float tollZ = -1.0f;
-    float doorZ = -1.0f;
-    float stopZoneZ = -1.0f;
-    float sceneryZ = -1.0f;  // the wall stands 600 units off to the side
-};
-void BuildRoadFeatures(engine::GameObject* root, Game_Manager* gm, const RoadFeatures& f);
 
 // The settings panel under `canvas`: its root "SetPanel" carries the SettingPanelCrt, its first
 // child "setBody" (hidden) the pages, and the button "SettingPanel" that opens it. Returns the

@@ -9,7 +9,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/ui/Widgets.h"
 #include "game/data/GameTempDate.h"
-#include "game/road/SettingPanelCrt.h"
+#include "game/level/hud/SettingPanelCrt.h"
 
 namespace content {
 namespace {

@@ -1,4 +1,5 @@
-// The event bus by which code announces that the coin or diamond balance changed.
+// The event bus by which code announces a change others show: the coin or diamond balance, the
+// bus shown in the showroom and its paint.
 #pragma once
 
 #include <cstring>
@@ -18,6 +19,8 @@ enum class EventCtrlType {
     minimapsScale = 2,
     videoAD_over = 3,
     UpdateCoin = 4,
+    BusShown = 5,         // the bus holder shows another bus model (GameTempDate.carIndex)
+    BusPaintChanged = 6,  // the shown bus took another colour or skin
 };
 
 class EventCtrl {

@@ -26,7 +26,7 @@ const CityRange* rangeOf(int buildIndex) {
 std::optional<RouteSlot> RouteOfBuildIndex(int buildIndex) {
     const CityRange* c = rangeOf(buildIndex);
     if (!c) return std::nullopt;
-    return RouteSlot{c->city, buildIndex - c->first, c->first};
+    return RouteSlot{c->city, buildIndex - c->first};
 }
 
 int BuildIndexOfRoute(std::string_view city, int row) {

@@ -12,7 +12,6 @@
 struct RouteSlot {
     std::string_view city;
     int row = 0;
-    int firstIndex = 0;  // the build index of the city's first route
 };
 
 // The route of a build index, or nothing for an index that is not a route (0, 15, 16, 41...).

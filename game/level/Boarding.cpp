@@ -7,7 +7,7 @@
 #include "game/data/GameTempDate.h"
 #include "game/data/Tool.h"
 #include "game/level/Game_Manager.h"
-#include "game/road/PlayerCtr.h"
+#include "game/bus/PlayerCtr.h"
 
 namespace {
 
@@ -99,6 +99,18 @@ engine::Routine Game_Manager::PeoPleTOCarAni() {
     while (wait_people && peopleNum < wait_people->childCount()) {
         if (PassengerWalkers::toMove) PassengerWalkers::toMove(wait_people->child(peopleNum));
         co_await engine::Wait(1.8);
+        peopleNum += 1;
+    }
+}
+
+engine::Routine Game_Manager::PeoPleOutCarAni() {
+    peopleNum = 0;
+    while (wait_people && peopleNum < wait_people->childCount()) {
+        if (engine::GameObject* figure = wait_people->child(peopleNum)) {
+            figure->SetActive(true);
+            if (PassengerWalkers::outOfBus) PassengerWalkers::outOfBus(figure, peopleNum);
+        }
+        co_await engine::Wait(2.0);
         peopleNum += 1;
     }
 }

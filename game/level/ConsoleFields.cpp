@@ -10,7 +10,7 @@
 #include "game/data/GameTempDate.h"
 #include "game/level/Game_Manager.h"
 #include "game/platform/ConsoleExtensions.h"
-#include "game/road/PlayerCtr.h"
+#include "game/bus/PlayerCtr.h"
 #include "vehicle/VehicleController.h"
 
 namespace {

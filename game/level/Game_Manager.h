@@ -26,6 +26,9 @@ struct PassengerWalkers {
     static inline std::function<void(engine::GameObject* figure)> toMove;
     // Stops the walk and hides the figure, wherever it is.
     static inline std::function<void(engine::GameObject* figure)> overToMove;
+    // Alighting at the terminal: shows the figure and walks it out of the bus from seat group
+    // `endpath` (given a walker first when it has none).
+    static inline std::function<void(engine::GameObject* figure, int endpath)> outOfBus;
 };
 
 // Driving data of the level: pedals, speed, cruise control, the dashboard toggles.
@@ -138,7 +141,6 @@ public:
     int sIndex = 0;
     float mdis = 0.0f;
     int lastPathIndex = 100;
-    glm::vec3 _miniMapPos{0.0f};
     glm::vec3 ros1{0.0f, -90.0f, 0.0f};
     int lastyh = 100;
     int timer = 0;
@@ -304,15 +306,11 @@ public:
     // false when the package did not pass it on (below its threshold, or its sparks all busy).
     bool reportCollision(float kmh);
 
-    // Without a vehicle package vehicle (a bare test scene) the fuel is the record's alone.
-    float standInConsumption = 0.0f;
-    bool standInKinematic = false;
-
     // Route row helpers: a cell of the level's row read as an integer (0 when unreadable).
     static int RowInt(int column);
 
     // ---- called by the road zones ----
-    engine::Routine PeoPleOutCarAni();  // alighting release, one figure per 2 s (game/road/RoadHooks.cpp)
+    engine::Routine PeoPleOutCarAni();  // alighting release, one figure per 2 s
 
 private:
     engine::GameObject* popPanel(int index) const;

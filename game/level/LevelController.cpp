@@ -14,8 +14,8 @@
 #include "game/level/DrivingInterface.h"
 #include "game/level/Game_Manager.h"
 #include "game/platform/ToastRouter.h"
-#include "game/road/BusHolder.h"
-#include "game/road/PlayerCtr.h"
+#include "game/bus/BusHolder.h"
+#include "game/bus/PlayerCtr.h"
 
 namespace {
 
@@ -104,7 +104,9 @@ void Game_Manager::Start() {
     if (Player_CarData.miniMap) carRos = Player_CarData.miniMap->transform.localEulerAngles;
 
     if (PlayerCtr* bus = PlayerCtr::Instance.get(); bus && bus->isAlive()) {
+        wireVehicle();
         bus->CarActive();
+        CarInit();
     } else {
         engine::Log::Line("Game_Manager: no player bus in the level; starting without one");
         CarInit();

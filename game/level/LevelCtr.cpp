@@ -5,8 +5,8 @@
 #include "game/data/GameTempDate.h"
 #include "game/data/LevelIndex.h"
 #include "game/level/DrivingInterface.h"
-#include "game/road/BusHolder.h"
-#include "game/road/PlayerCtr.h"
+#include "game/bus/BusHolder.h"
+#include "game/bus/PlayerCtr.h"
 
 void LevelCtr::Awake() {
     // A level loaded without the menu handing it a row plays its own build index's row.

@@ -9,7 +9,7 @@
 #include "game/data/Saturating.h"
 #include "game/level/Game_Manager.h"
 #include "game/rewards/GetCoins.h"
-#include "game/road/PlayerCtr.h"
+#include "game/bus/PlayerCtr.h"
 
 namespace {
 
@@ -276,7 +276,7 @@ void Game_Manager::CarREover() {
         case 2:
             setGauge(g, 2, 100);
             hintcheck[2] = true;
-            if (PlayerCtr* bus = PlayerCtr::Instance.get()) bus->ReMesh();
+            if (PlayerCtr::Instance.get()) vehicleRepair();
             break;
         case 3:
             SetFuelPercent(std::min(100, SaturatingAdd(FuelPercent(), byVideo ? 80 : 50)));
@@ -295,7 +295,7 @@ void Game_Manager::CarREover() {
             setGauge(g, 2, std::min(100, SaturatingAdd(TpopUp.gauge(2), byVideo ? 80 : 50)));
             hintcheck[2] = true;
             hintcheck[5] = true;
-            if (PlayerCtr* bus = PlayerCtr::Instance.get()) bus->ReMesh();
+            if (PlayerCtr::Instance.get()) vehicleRepair();
             break;
         case 6: EndBoarding(); break;
         default: break;

@@ -8,7 +8,7 @@
 #include "engine/Log.h"
 #include "engine/Routine.h"
 #include "game/level/Game_Manager.h"
-#include "game/road/PlayerCtr.h"
+#include "game/bus/PlayerCtr.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "game/data/GameTempDate.h"
 #include "game/level/DrivingInterface.h"
 #include "game/level/Game_Manager.h"
-#include "game/road/PlayerCtr.h"
+#include "game/bus/PlayerCtr.h"
 #include "traffic/TrafficController.h"
 #include "vehicle/VehicleCamera.h"
 #include "vehicle/VehicleController.h"
@@ -55,10 +55,7 @@ void Game_Manager::setVehicleFuel(float content) {
 }
 
 void Game_Manager::setVehicleConsumption(float rate) {
-    if (vehicle::VehicleController* v = busVehicle())
-        v->fuelConsumptionRate = rate;
-    else
-        standInConsumption = rate;
+    if (vehicle::VehicleController* v = busVehicle()) v->fuelConsumptionRate = rate;
 }
 
 void Game_Manager::vehicleStop() {
@@ -70,13 +67,12 @@ void Game_Manager::vehicleStop() {
 }
 
 void Game_Manager::setBusKinematic(bool kinematic) {
-    standInKinematic = kinematic;
     if (engine::Rigidbody* rb = busBody()) rb->isKinematic = kinematic;
 }
 
 bool Game_Manager::busKinematic() const {
-    if (engine::Rigidbody* rb = busBody()) return rb->isKinematic;
-    return standInKinematic;
+    engine::Rigidbody* rb = busBody();
+    return rb && rb->isKinematic;
 }
 
 void Game_Manager::fillTankToGauge() {

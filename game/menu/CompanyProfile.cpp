@@ -10,7 +10,7 @@
 #include "game/menu/MenuRules.h"
 #include "game/menu/MenuSettings.h"
 #include "game/menu/Mui_IconChooseView.h"
-#include "game/road/PlayerCtr.h"
+#include "game/bus/PlayerCtr.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "game/menu/MainUICtr.h"
 #include "game/platform/Kivra_SDK.h"
 #include "game/rewards/GetCoins.h"
-#include "game/road/BusHolder.h"
-#include "game/road/PlayerCtr.h"
+#include "game/bus/BusHolder.h"
+#include "game/bus/PlayerCtr.h"
 
 using engine::GameObject;
 

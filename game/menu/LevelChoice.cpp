@@ -4,7 +4,7 @@
 #include "game/data/GameTempDate.h"
 #include "game/data/LevelIndex.h"
 #include "game/menu/MenuRules.h"
-#include "game/road/BusHolder.h"
+#include "game/bus/BusHolder.h"
 
 namespace menu {
 

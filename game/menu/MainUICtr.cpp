@@ -17,8 +17,8 @@
 #include "game/platform/ToastRouter.h"
 #include "game/rewards/GetCoins.h"
 #include "game/rewards/SignPanelUI.h"
-#include "game/road/BusHolder.h"
-#include "game/road/PlayerCtr.h"
+#include "game/bus/BusHolder.h"
+#include "game/bus/PlayerCtr.h"
 
 namespace {
 
@@ -52,7 +52,16 @@ engine::Rigidbody* rigidbodyOf(const engine::Handle<T>& trig) {
 void MainUICtr::Awake() {
     Instance = this;
     EventCtrl::Instance().AddListener(EventCtrlType::UpdateCoin, EventCtrl::Listener::Of(this, &MainUICtr::UpdateCoin));
+    EventCtrl::Instance().AddListener(EventCtrlType::BusShown, EventCtrl::Listener::Of(this, &MainUICtr::ShowHeldBus));
+    EventCtrl::Instance().AddListener(EventCtrlType::BusPaintChanged, EventCtrl::Listener::Of(this, &MainUICtr::DIYPanelChoose));
+    // The showroom's buses paint from this menu's palette and its claims click with its sound.
+    BusPalette::showroom = {this, &busSkincolor, &DefCarColors, &CmpImg};
+    GetCoins::clickSound = [self = engine::Handle<MainUICtr>(this)] {
+        if (self && self->Sounds.size() > 1 && self->Sounds[1]) self->Sounds[1]->Play();
+    };
 }
+
+void MainUICtr::ShowHeldBus() { UpdateCameraFview(GameTempDate.carIndex); }
 
 void MainUICtr::Start() {
     TakePaintGrids();
@@ -89,6 +98,8 @@ void MainUICtr::Start() {
 
 void MainUICtr::OnDestroy() {
     EventCtrl::Instance().PopListener(EventCtrlType::UpdateCoin, EventCtrl::Listener::Of(this, &MainUICtr::UpdateCoin));
+    EventCtrl::Instance().PopListener(EventCtrlType::BusShown, EventCtrl::Listener::Of(this, &MainUICtr::ShowHeldBus));
+    EventCtrl::Instance().PopListener(EventCtrlType::BusPaintChanged, EventCtrl::Listener::Of(this, &MainUICtr::DIYPanelChoose));
     ToastRouter::ClearMenuSink(this);
 }
 

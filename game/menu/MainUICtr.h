@@ -172,6 +172,7 @@ public:
     void UnlockClick();
     void SaveSkins();
     void UpdateCameraFview(int bus);
+    void ShowHeldBus();  // the bus holder showed another bus: the garage camera frames it
 
     // The dispatcher's commands of the bus selection and the garage.
     void OpenCarChoose();           // carChoose

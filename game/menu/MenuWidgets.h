@@ -1,5 +1,4 @@
-// Small components of the menu's panels: the starred-route ticket hint, the version label and the
-// value label beside a slider.
+// Small components of the menu's panels: the starred-route ticket hint and the version label.
 #pragma once
 
 #include "engine/Handle.h"
@@ -19,17 +18,3 @@ class The_lv : public engine::Component {
 public:
     void Awake() override;
 };
-
-// Writes a slider's value into a text beside it, at once and at every change.
-class carInfoSliderVlueChange : public engine::Component {
-    ENGINE_COMPONENT(carInfoSliderVlueChange)
-public:
-    engine::Handle<engine::Slider> tSlider;
-    engine::Handle<engine::Text> infoText;
-
-    void Awake() override;
-    void OnValueChanged(float value);
-};
-
-// A float in the default decimal form of the game's texts: "0.1", "15", "0.35".
-std::string DefaultFloatText(float value);

@@ -9,7 +9,6 @@
 #include "game/data/GameDataManager.h"
 #include "game/data/GameTempDate.h"
 #include "game/data/Saturating.h"
-#include "game/menu/MainUICtr.h"
 #include "game/platform/Kivra_SDK.h"
 
 namespace {
@@ -119,6 +118,5 @@ void GetCoins::A_ClickBottom() {
     }
     EventCtrl::Instance().DispatchEvent(EventCtrlType::UpdateCoin);
     // In a level there is no menu, and no click sound.
-    if (MainUICtr* menu = MainUICtr::Instance.get(); menu && menu->Sounds.size() > 1 && menu->Sounds[1])
-        menu->Sounds[1]->Play();
+    if (clickSound) clickSound();
 }

@@ -2,6 +2,7 @@
 // rewarded video, all within a daily allowance per currency.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@ class GetCoins : public engine::Component {
     ENGINE_COMPONENT(GetCoins)
 public:
     static inline engine::Handle<GetCoins> Instance;
+    // The click sound of a claim: the main menu gives its own while it is there; a level has none.
+    static inline std::function<void()> clickSound;
 
     // [0] "getcoin" free coins, [1] "getdiamond" free diamonds, [2] "getadcoin" coins by video,
     // [3] "getaddiamond" diamonds by video.

@@ -7,7 +7,7 @@
 #include "engine/anim/Animator.h"
 #include "game/data/GameTempDate.h"
 #include "game/level/Game_Manager.h"
-#include "game/road/PlayerCtr.h"
+#include "game/bus/PlayerCtr.h"
 
 namespace {
 
@@ -197,6 +197,15 @@ void PeopleAniCtr::InstallWalkerHooks() {
         else
             figure->SetActive(false);
     };
+    PassengerWalkers::outOfBus = [](engine::GameObject* figure, int path) {
+        if (!figure) return;
+        auto* walker = figure->GetComponent<PeopleAniCtr>();
+        if (!walker) {
+            walker = figure->AddComponent<PeopleAniCtr>();
+            walker->endpath = path;
+        }
+        walker->PeoPleOutCar();
+    };
 }
 
 void PeopleOutCue::Update() {
@@ -204,5 +213,6 @@ void PeopleOutCue::Update() {
     Game_Manager* gm = Game_Manager::Instance.get();
     if (!gm || gm->GameState != 6) return;
     released = true;
+    PeopleAniCtr::InstallWalkerHooks();
     gm->StartCoroutine(gm->PeoPleOutCarAni(), "PeoPleOutCarAni");
 }

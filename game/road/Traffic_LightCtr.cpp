@@ -4,7 +4,7 @@
 
 #include <glm/glm.hpp>
 
-#include "game/road/PlayerCtr.h"
+#include "game/bus/PlayerCtr.h"
 #include "traffic/TrafficController.h"
 
 namespace {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/GameTest.h"
+
 #include <memory>
 #include <string>
 
@@ -26,9 +28,9 @@
 #include "game/data/GameTempDate.h"
 #include "game/level/Game_Manager.h"
 #include "game/platform/MyHelper.h"
-#include "game/road/FPSDisplay.h"
-#include "game/road/PlayerCtr.h"
-#include "game/road/SettingPanelCrt.h"
+#include "game/level/hud/FPSDisplay.h"
+#include "game/bus/PlayerCtr.h"
+#include "game/level/hud/SettingPanelCrt.h"
 #include "traffic/TrafficController.h"
 #include "vehicle/VehicleCamera.h"
 #include "vehicle/VehicleController.h"
@@ -36,51 +38,21 @@
 
 namespace aidstest {
 
-constexpr float kDt = 1.0f / 60.0f;
+using namespace testsupport;
 
-inline void runFrames(int n) {
-    for (int i = 0; i < n; ++i) engine::Engine::Frame(kDt);
-}
-inline void runSeconds(double s) { runFrames(static_cast<int>(s * 60.0 + 0.5)); }
+inline std::string text(const std::string& name) { return textOf(name); }
 
-inline engine::GameObject* findAny(const std::string& name) { return engine::FindObject(name); }
-inline bool shown(const std::string& name) {
-    engine::GameObject* g = findAny(name);
-    return g && g->activeInHierarchy();
-}
-inline std::string text(const std::string& name) {
-    engine::GameObject* g = findAny(name);
-    auto* t = g ? g->GetComponent<engine::Text>() : nullptr;
-    return t ? t->text : std::string("<no text " + name + ">");
-}
-// As the console does: the first active match that is a button.
-inline void click(const std::string& name) {
-    engine::GameObject* g = engine::FindObject(
-        name, [](engine::GameObject* o) { return o->activeInHierarchy() && o->GetComponent<engine::Button>(); });
-    ASSERT_NE(g, nullptr) << name;
-    engine::EventSystem::Click(g);
-}
-
-class AidsTest : public ::testing::Test {
+class AidsTest : public GameTest {
 protected:
     void SetUp() override {
-        engine::Log::SetEcho(false);
-        store = engine::KeyValueStore::InMemory();
-        engine::Prefs::SetStore(store.get());
-        GameTempDate.resetToInitialValues();
-        EventCtrl::Instance().Clear();
-        MyHelper::Configure(AdOutcome::Complete, true);
+        GameTest::SetUp();
         engine::Random::Seed(11);
         resetSettings();
         world = std::make_unique<engine::PhysicsWorld>();
     }
     void TearDown() override {
-        engine::Engine::Shutdown();
-        engine::SceneManager::clearRegistry();
+        GameTest::TearDown();
         world.reset();
-        engine::Prefs::SetStore(nullptr);
-        GameTempDate.resetToInitialValues();
-        EventCtrl::Instance().Clear();
         resetSettings();
     }
     static void resetSettings() {
@@ -111,7 +83,6 @@ protected:
     engine::Camera* drivingCamera() const { return gm->Player_CarData.m_camera.get(); }
 
     Game_Manager* gm = nullptr;
-    std::unique_ptr<engine::KeyValueStore> store;
     std::unique_ptr<engine::PhysicsWorld> world;
 };
 

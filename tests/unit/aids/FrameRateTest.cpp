@@ -1,7 +1,7 @@
 // The frame-rate watch, the overlay and the density panel.
 #include "AidsTestSupport.h"
-#include "game/road/DensityController.h"
-#include "game/road/FPSshow.h"
+#include "game/level/hud/DensityController.h"
+#include "game/level/hud/FPSshow.h"
 
 namespace aidstest {
 namespace {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "AidsTestSupport.h"
-#include "game/road/CarInfoChange.h"
+#include "game/level/hud/CarInfoChange.h"
 
 namespace aidstest {
 namespace {

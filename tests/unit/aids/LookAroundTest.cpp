@@ -1,8 +1,8 @@
 // Dragging in the in-cab view and on the orbit control: the pitch and yaw limits, the spring
 // back, and the knob that follows the finger.
 #include "AidsTestSupport.h"
-#include "game/road/ChangeFpsCamera.h"
-#include "game/road/ShowChangeCamera.h"
+#include "game/level/hud/ChangeFpsCamera.h"
+#include "game/level/hud/ShowChangeCamera.h"
 
 namespace aidstest {
 namespace {

@@ -6,6 +6,7 @@
 
 #include "engine/Handle.h"
 #include "game/data/EventCtrl.h"
+#include "tests/support/GameTest.h"
 
 namespace {
 
@@ -18,10 +19,8 @@ struct Panel {
     void Other() { calls->push_back(name + ".Other"); }
 };
 
-class EventCtrlTest : public ::testing::Test {
+class EventCtrlTest : public testsupport::GameTest {
 protected:
-    void SetUp() override { EventCtrl::Instance().Clear(); }
-    void TearDown() override { EventCtrl::Instance().Clear(); }
     EventCtrl& bus = EventCtrl::Instance();
     std::vector<std::string> calls;
 };
@@ -32,6 +31,8 @@ TEST_F(EventCtrlTest, TheEventKeysKeepTheirNumbers) {
     EXPECT_EQ(static_cast<int>(EventCtrlType::minimapsScale), 2);
     EXPECT_EQ(static_cast<int>(EventCtrlType::videoAD_over), 3);
     EXPECT_EQ(static_cast<int>(EventCtrlType::UpdateCoin), 4);
+    EXPECT_EQ(static_cast<int>(EventCtrlType::BusShown), 5);
+    EXPECT_EQ(static_cast<int>(EventCtrlType::BusPaintChanged), 6);
 }
 
 TEST_F(EventCtrlTest, ListenersAreEqualByObjectAndMethod) {

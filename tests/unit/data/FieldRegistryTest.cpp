@@ -4,15 +4,14 @@
 
 #include "game/data/FieldRegistry.h"
 #include "game/data/GameTempDate.h"
+#include "tests/support/GameTest.h"
 
 namespace {
 
 using nlohmann::json;
 
-class FieldRegistryTest : public ::testing::Test {
+class FieldRegistryTest : public testsupport::GameTest {
 protected:
-    void SetUp() override { GameTempDate.resetToInitialValues(); }
-    void TearDown() override { GameTempDate.resetToInitialValues(); }
     json get(const std::string& path) {
         json out;
         std::string error;

@@ -3,21 +3,14 @@
 
 #include "engine/store/Prefs.h"
 #include "game/data/GameDataManager.h"
+#include "tests/support/GameTest.h"
 
 namespace {
 
 using engine::KeyValueStore;
 using engine::Prefs;
 
-class GameDataManagerTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        store = KeyValueStore::InMemory();
-        Prefs::SetStore(store.get());
-    }
-    void TearDown() override { Prefs::SetStore(nullptr); }
-    std::unique_ptr<KeyValueStore> store;
-};
+class GameDataManagerTest : public testsupport::GameTest {};
 
 TEST_F(GameDataManagerTest, IntArrayWritesOneKeyPerElementAndTheCountLast) {
     GameDataManager::SetIntArray("a", {7, 8});

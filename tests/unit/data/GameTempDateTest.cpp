@@ -8,13 +8,12 @@
 #include "engine/Random.h"
 #include "game/data/EventCtrl.h"
 #include "game/data/GameTempDate.h"
+#include "tests/support/GameTest.h"
 
 namespace {
 
-class GameTempDateTest : public ::testing::Test {
+class GameTempDateTest : public testsupport::GameTest {
 protected:
-    void SetUp() override { GameTempDate.resetToInitialValues(); }
-    void TearDown() override { GameTempDate.resetToInitialValues(); }
 };
 
 TEST_F(GameTempDateTest, AFreshInstallStartsWithTheStarterProfile) {

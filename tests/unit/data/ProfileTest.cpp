@@ -10,6 +10,7 @@
 #include "game/data/EventCtrl.h"
 #include "game/data/GameDataManager.h"
 #include "game/data/GameTempDate.h"
+#include "tests/support/GameTest.h"
 
 namespace {
 
@@ -22,23 +23,8 @@ bool logged(const std::vector<std::string>& lines, const std::string& text) {
     return std::find(lines.begin(), lines.end(), text) != lines.end();
 }
 
-class ProfileTest : public ::testing::Test {
+class ProfileTest : public testsupport::GameTest {
 protected:
-    void SetUp() override {
-        engine::Log::SetEcho(false);
-        store = KeyValueStore::InMemory();
-        Prefs::SetStore(store.get());
-        GameTempDate.resetToInitialValues();
-        EventCtrl::Instance().Clear();
-        Clock::Set(DateTime::FromCivil(2024, 5, 10, 12, 0, 0));
-        engine::Log::TakeRecent();
-    }
-    void TearDown() override {
-        Prefs::SetStore(nullptr);
-        GameTempDate.resetToInitialValues();
-        EventCtrl::Instance().Clear();
-        Clock::ResetToSystem();
-    }
     // A profile as a previous run on `day` left it.
     void storedProfileFrom(DateTime day) {
         Clock::Set(day);
@@ -50,7 +36,6 @@ protected:
         GameTempDate.resetToInitialValues();
         engine::Log::TakeRecent();
     }
-    std::unique_ptr<KeyValueStore> store;
 };
 
 TEST_F(ProfileTest, FirstSaveStoresTheNewProfileAndTheDayCounters) {

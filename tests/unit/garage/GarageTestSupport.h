@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/GameTest.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,74 +27,33 @@
 #include "game/platform/MyHelper.h"
 #include "game/platform/ToastRouter.h"
 #include "game/rewards/GetCoins.h"
-#include "game/road/BusHolder.h"
-#include "game/road/PlayerCtr.h"
+#include "game/bus/BusHolder.h"
+#include "game/bus/PlayerCtr.h"
 
 namespace garagetest {
 
-constexpr float kDt = 1.0f / 60.0f;
-
-inline void runFrames(int n) {
-    for (int i = 0; i < n; ++i) engine::Engine::Frame(kDt);
-}
-inline void runSeconds(double s) { runFrames(static_cast<int>(s * 60.0 + 0.5)); }
+using namespace testsupport;
 
 // The store, clock, ads and record as a fresh install has them, torn down after every test.
-class FreshProfileTest : public ::testing::Test {
+class FreshProfileTest : public GameTest {
 protected:
     void SetUp() override {
-        engine::Log::SetEcho(false);
-        store = engine::KeyValueStore::InMemory();
-        engine::Prefs::SetStore(store.get());
-        GameTempDate.resetToInitialValues();
-        EventCtrl::Instance().Clear();
+        GameTest::SetUp();
         engine::Reachability::SetOffline(true);
-        MyHelper::Configure(AdOutcome::Complete, true);
-        engine::Clock::Set(engine::DateTime::FromCivil(2024, 5, 10, 12, 0, 0));
         GameTempDate.SaveAllDate();  // the first start writes the new profile
         Analytics::TakeRecent();
         ToastRouter::TakeRecent();
         engine::Log::TakeRecent();
     }
-    void TearDown() override {
-        engine::Engine::Shutdown();
-        engine::SceneManager::clearRegistry();
-        engine::Prefs::SetStore(nullptr);
-        GameTempDate.resetToInitialValues();
-        EventCtrl::Instance().Clear();
-        MyHelper::Configure(AdOutcome::Complete, true);
-        engine::Reachability::SetOffline(false);
-        engine::Clock::ResetToSystem();
-    }
 
-    static engine::GameObject* find(const std::string& path) {
-        engine::GameObject* g = engine::FindObject(path);
-        if (!g) ADD_FAILURE() << "no object " << path;
-        return g;
-    }
-    static bool activeNow(const std::string& path) {
-        engine::GameObject* g = engine::FindObject(path);
-        return g && g->activeInHierarchy();
-    }
+    static engine::GameObject* find(const std::string& path) { return findOrFail(path); }
+    static bool activeNow(const std::string& path) { return shown(path); }
     static engine::Button* button(const std::string& path) { return find(path)->GetComponent<engine::Button>(); }
-    static std::string textOf(const std::string& path) {
-        engine::GameObject* g = find(path);
-        auto* t = g ? g->GetComponent<engine::Text>() : nullptr;
-        return t ? t->text : std::string("<no text>");
-    }
     // Clicks as a player would: nothing happens on a button that is not interactable or not shown.
-    static void click(const std::string& path) {
-        engine::GameObject* g = engine::FindObject(path, [](engine::GameObject* o) { return o->activeInHierarchy(); });
-        if (!g) {
-            ADD_FAILURE() << "no shown object " << path;
-            return;
-        }
-        engine::EventSystem::Click(g);
-    }
+    static void click(const std::string& path) { tap(path); }
     static std::vector<std::string> events() { return Analytics::TakeRecent(); }
     static std::vector<std::string> toasts() { return ToastRouter::TakeRecent(); }
 
-    std::unique_ptr<engine::KeyValueStore> store;
 };
 
 // The garage's part of the main menu, built the way the menu scene builds it.

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/GameTest.h"
+
 #include <fmt/format.h>
 
 #include <memory>
@@ -29,17 +31,13 @@
 #include "game/data/EventCtrl.h"
 #include "game/data/GameTempDate.h"
 #include "game/level/Game_Manager.h"
-#include "game/road/PlayerCtr.h"
+#include "game/bus/PlayerCtr.h"
 
 namespace guidancetest {
 
-constexpr float kDt = 1.0f / 60.0f;
-constexpr int kSceneBuildIndex = 1;
+using namespace testsupport;
 
-inline void runFrames(int n) {
-    for (int i = 0; i < n; ++i) engine::Engine::Frame(kDt);
-}
-inline void runSeconds(double s) { runFrames(static_cast<int>(s * 60.0 + 0.5)); }
+constexpr int kSceneBuildIndex = 1;
 
 // What the small level holds.
 struct SceneLayout {
@@ -49,25 +47,11 @@ struct SceneLayout {
     glm::vec3 miniMapEuler{20.0f, 0.0f, 8.0f};  // the rig's own angles, taken at level start
 };
 
-class GuidanceTest : public ::testing::Test {
+class GuidanceTest : public GameTest {
 protected:
     void SetUp() override {
-        engine::Log::SetEcho(false);
-        store = engine::KeyValueStore::InMemory();
-        engine::Prefs::SetStore(store.get());
-        GameTempDate.resetToInitialValues();
-        EventCtrl::Instance().Clear();
-        engine::Clock::Set(engine::DateTime::FromCivil(2024, 5, 10, 12, 0, 0));
+        GameTest::SetUp();
         engine::Random::Seed(5);
-        engine::Log::TakeRecent();
-    }
-    void TearDown() override {
-        engine::Engine::Shutdown();
-        engine::SceneManager::clearRegistry();
-        engine::Prefs::SetStore(nullptr);
-        GameTempDate.resetToInitialValues();
-        EventCtrl::Instance().Clear();
-        engine::Clock::ResetToSystem();
     }
 
     // Builds and loads the small level as level `sceneIndex` and runs the level start.
@@ -98,7 +82,6 @@ protected:
     bool running(const char* routine) const { return engine::routines::isRunning(gm, routine); }
 
     Game_Manager* gm = nullptr;
-    std::unique_ptr<engine::KeyValueStore> store;
 
 private:
     static engine::GameObject* at(engine::GameObject* parent, const std::string& name, glm::vec3 pos,

@@ -6,8 +6,8 @@
 #include "engine/Tween.h"
 #include "game/level/startInfoUpdate.h"
 #include "game/road/CarNbCtr.h"
-#include "game/road/PlayerCtr.h"
-#include "game/road/UI_Button.h"
+#include "game/bus/PlayerCtr.h"
+#include "game/level/hud/UI_Button.h"
 
 namespace leveltest {
 namespace {

@@ -5,8 +5,8 @@
 #include "content/BusModels.h"
 #include "game/level/DrivingInterface.h"
 #include "game/level/LevelCtr.h"
-#include "game/road/BusHolder.h"
-#include "game/road/PlayerCtr.h"
+#include "game/bus/BusHolder.h"
+#include "game/bus/PlayerCtr.h"
 
 namespace leveltest {
 namespace {

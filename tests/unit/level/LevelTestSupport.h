@@ -9,6 +9,7 @@
 
 #include "content/LevelParts.h"
 #include "content/RouteScenes.h"
+#include "tests/support/GameTest.h"
 #include "engine/DateTime.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -27,36 +28,13 @@
 
 namespace leveltest {
 
-constexpr float kDt = 1.0f / 60.0f;
+using namespace testsupport;
 
-inline void runFrames(int n) {
-    for (int i = 0; i < n; ++i) engine::Engine::Frame(kDt);
-}
-inline void runSeconds(double s) { runFrames(static_cast<int>(s * 60.0 + 0.5)); }
-
-class LevelTest : public ::testing::Test {
+class LevelTest : public GameTest {
 protected:
     void SetUp() override {
-        engine::Log::SetEcho(false);
-        store = engine::KeyValueStore::InMemory();
-        engine::Prefs::SetStore(store.get());
-        GameTempDate.resetToInitialValues();
-        EventCtrl::Instance().Clear();
-        MyHelper::Configure(AdOutcome::Complete, true);
-        engine::Clock::Set(engine::DateTime::FromCivil(2024, 5, 10, 12, 0, 0));
+        GameTest::SetUp();
         engine::Random::Seed(11);
-        Analytics::TakeRecent();
-        ToastRouter::TakeRecent();
-        engine::Log::TakeRecent();
-    }
-    void TearDown() override {
-        engine::Engine::Shutdown();
-        engine::SceneManager::clearRegistry();
-        engine::Prefs::SetStore(nullptr);
-        GameTempDate.resetToInitialValues();
-        EventCtrl::Instance().Clear();
-        engine::Clock::ResetToSystem();
-        MyHelper::Configure(AdOutcome::Complete, true);
     }
 
     // Loads the test route of `buildIndex` with that route's row, as choosing it in the menu would,
@@ -75,26 +53,8 @@ protected:
         return gm;
     }
 
-    static engine::GameObject* find(const std::string& name) {
-        return engine::FindObject(name, [](engine::GameObject* g) { return g->activeInHierarchy(); });
-    }
-    static engine::GameObject* findAny(const std::string& name) { return engine::FindObject(name); }
-    static bool shown(const std::string& name) {
-        engine::GameObject* g = findAny(name);
-        return g && g->activeInHierarchy();
-    }
-    static std::string text(const std::string& name) {
-        engine::GameObject* g = findAny(name);
-        auto* t = g ? g->GetComponent<engine::Text>() : nullptr;
-        return t ? t->text : std::string("<no text " + name + ">");
-    }
-    // As the console does: the first active match that is a button.
-    static void click(const std::string& name) {
-        engine::GameObject* g = engine::FindObject(
-            name, [](engine::GameObject* o) { return o->activeInHierarchy() && o->GetComponent<engine::Button>(); });
-        ASSERT_NE(g, nullptr) << name;
-        engine::EventSystem::Click(g);
-    }
+    static engine::GameObject* find(const std::string& name) { return findShown(name); }
+    static std::string text(const std::string& name) { return textOf(name); }
     static std::vector<int>& gauges() { return GameTempDate.tInfopercentage; }
     // The gauges as the bus has them: the fuel through the tank (its one source), the rest in the
     // record.
@@ -110,7 +70,6 @@ protected:
     }
 
     Game_Manager* gm = nullptr;
-    std::unique_ptr<engine::KeyValueStore> store;
 };
 
 }  // namespace leveltest

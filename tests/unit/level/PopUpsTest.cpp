@@ -2,7 +2,7 @@
 // countdown, and the end of boarding with the seated passengers.
 #include "LevelTestSupport.h"
 
-#include "game/road/PlayerCtr.h"
+#include "game/bus/PlayerCtr.h"
 
 namespace leveltest {
 namespace {

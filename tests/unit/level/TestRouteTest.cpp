@@ -4,7 +4,7 @@
 
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
-#include "game/road/PlayerCtr.h"
+#include "game/bus/PlayerCtr.h"
 #include "vehicle/VehicleController.h"
 #include "vehicle/VehicleInput.h"
 

@@ -5,6 +5,7 @@
 #include "engine/Time.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/level/hud/SliderLabel.h"
 #include "game/menu/MenuWidgets.h"
 #include "tests/unit/menu/MenuTestSupport.h"
 

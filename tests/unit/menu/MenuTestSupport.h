@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/GameTest.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,43 +31,19 @@
 
 namespace menutest {
 
-constexpr float kDt = 1.0f / 60.0f;
+using namespace testsupport;
 
-inline void runFrames(int n) {
-    for (int i = 0; i < n; ++i) engine::Engine::Frame(kDt);
-}
-inline void runSeconds(double s) { runFrames(static_cast<int>(s * 60.0 + 0.5)); }
+inline engine::DateTime startTime() { return testStartTime(); }
 
-inline engine::DateTime startTime() { return engine::DateTime::FromCivil(2024, 5, 10, 12, 0, 0); }
-
-class MenuTest : public ::testing::Test {
+class MenuTest : public GameTest {
 protected:
     void SetUp() override {
-        engine::Log::SetEcho(false);
-        store = engine::KeyValueStore::InMemory();
-        engine::Prefs::SetStore(store.get());
-        GameTempDate.resetToInitialValues();
-        EventCtrl::Instance().Clear();
-        MenuSettings::Reset();
+        GameTest::SetUp();
         engine::Reachability::SetOffline(true);
-        MyHelper::Configure(AdOutcome::Complete, true);
         engine::Random::Seed(7);
-        engine::Clock::Set(startTime());
         GameTempDate.SaveAllDate();  // the first start writes the new profile
         Analytics::TakeRecent();
         ToastRouter::TakeRecent();
-    }
-    void TearDown() override {
-        engine::Engine::Shutdown();
-        engine::SceneManager::clearRegistry();
-        engine::EventSystem::reset();
-        engine::Prefs::SetStore(nullptr);
-        GameTempDate.resetToInitialValues();
-        EventCtrl::Instance().Clear();
-        MenuSettings::Reset();
-        MyHelper::Configure(AdOutcome::Complete, true);
-        engine::Reachability::SetOffline(false);
-        engine::Clock::ResetToSystem();
     }
 
     // A player who founded a company, signed in today and (unless said otherwise) took the gift.
@@ -90,39 +68,13 @@ protected:
     }
 
     static MainUICtr* menu() { return MainUICtr::Instance.get(); }
-    static engine::GameObject* find(const std::string& path) {
-        engine::GameObject* g = engine::FindObject(path);
-        if (!g) ADD_FAILURE() << "no object " << path;
-        return g;
-    }
-    static bool shown(const std::string& path) {
-        engine::GameObject* g = engine::FindObject(path);
-        return g && g->activeInHierarchy();
-    }
-    static std::string textOf(const std::string& path) {
-        engine::GameObject* g = engine::FindObject(path, [](engine::GameObject* o) { return o->GetComponent<engine::Text>(); });
-        if (!g) return "<no text " + path + ">";
-        return g->GetComponent<engine::Text>()->text;
-    }
-    // Clicks the first shown button of that name as a player would.
-    static void click(const std::string& path) {
-        engine::GameObject* g = engine::FindObject(path, [](engine::GameObject* o) {
-            return o->activeInHierarchy() && (o->GetComponent<engine::Button>() || o->GetComponent<engine::Toggle>());
-        });
-        if (!g) {
-            ADD_FAILURE() << "no shown button " << path;
-            return;
-        }
-        engine::EventSystem::Click(g);
-    }
+    static engine::GameObject* find(const std::string& path) { return findOrFail(path); }
     static void type(const std::string& path, const std::string& text) {
         engine::GameObject* g = find(path);
         if (auto* field = g ? g->GetComponent<engine::InputField>() : nullptr) field->SetText(text);
     }
     static std::vector<std::string> events() { return Analytics::TakeRecent(); }
     static std::vector<std::string> toasts() { return ToastRouter::TakeRecent(); }
-
-    std::unique_ptr<engine::KeyValueStore> store;
 };
 
 }  // namespace menutest

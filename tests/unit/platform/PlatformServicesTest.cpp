@@ -20,6 +20,7 @@
 #include "game/platform/Kivra_SDK.h"
 #include "game/platform/MyHelper.h"
 #include "game/platform/ToastRouter.h"
+#include "tests/support/GameTest.h"
 
 namespace {
 
@@ -27,22 +28,7 @@ bool logHas(const std::vector<std::string>& lines, const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
-class PlatformTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        engine::RunRestartResets();
-        store_ = engine::KeyValueStore::InMemory();
-        engine::Prefs::SetStore(store_.get());
-        engine::Log::SetEcho(false);
-        engine::Log::TakeRecent();
-    }
-    void TearDown() override {
-        engine::Prefs::SetStore(nullptr);
-        engine::RunRestartResets();
-        engine::Log::SetEcho(true);
-    }
-    std::unique_ptr<engine::KeyValueStore> store_;
-};
+class PlatformTest : public testsupport::GameTest {};
 
 // ---- video results ------------------------------------------------------------------------------
 
@@ -204,15 +190,15 @@ TEST_F(PlatformTest, TrackEventOnceStoresItsMarkAndSendsOnce) {
     GameTempDate.TrackEvent("sj_start_lv3");
     GameTempDate.TrackEvent("sj_start_lv3");
     EXPECT_EQ(Analytics::TakeRecent(), (std::vector<std::string>{"sj_startone_lv3", "sj_start_lv3", "sj_start_lv3"}));
-    EXPECT_EQ(store_->GetString("sj_startone_lv3Bool"), "True");
+    EXPECT_EQ(store->GetString("sj_startone_lv3Bool"), "True");
 
     // A mark written by an older version in another letter case still counts.
-    store_->SetString("sj_click_gzBool", "true");
+    store->SetString("sj_click_gzBool", "true");
     GameTempDate.TrackEventOnce("sj_click_gz");
     EXPECT_TRUE(Analytics::TakeRecent().empty());
 
     // Reinstalled: the store is empty again, so the event goes out again.
-    store_->DeleteAll();
+    store->DeleteAll();
     GameTempDate.TrackEventOnce("sj_startone_lv3");
     EXPECT_EQ(Analytics::TakeRecent(), std::vector<std::string>{"sj_startone_lv3"});
 }

@@ -11,6 +11,7 @@
 
 #include "game/data/GameTempDate.h"
 #include "game/platform/RemoteConfig.h"
+#include "tests/support/GameTest.h"
 
 namespace {
 
@@ -56,10 +57,8 @@ ordered_json fullFile(bool asText) {
     return f;
 }
 
-class RemoteConfigTest : public ::testing::Test {
+class RemoteConfigTest : public testsupport::GameTest {
 protected:
-    void SetUp() override { GameTempDate.resetToInitialValues(); }
-    void TearDown() override { GameTempDate.resetToInitialValues(); }
 };
 
 TEST_F(RemoteConfigTest, TextsAndNumbersBothApplyEveryValue) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "RoadTestSupport.h"
+#include "game/road/BusCheck.h"
 #include "content/RoadPieces.h"
 #include "game/road/EtcDoorSet.h"
 #include "game/road/Traffic_LightCtr.h"
@@ -11,6 +12,45 @@
 
 namespace roadtest {
 namespace {
+
+// The road pieces one test lays out along a straight road (the route files place them in a
+// real level).
+// Where the road pieces stand along a straight road that runs along +z at x = `x`; a negative
+// z leaves that piece out.
+struct RoadFeatures {
+    float x = 0.0f;
+    float roadWidth = 14.0f;
+    float turnLeftZ = -1.0f;
+    float turnRightZ = -1.0f;
+    float junctionZ = -1.0f;
+    float wrongWayZ = -1.0f;  // the check runs 40 units on from here
+    float tollZ = -1.0f;
+    float doorZ = -1.0f;
+    float stopZoneZ = -1.0f;
+    float sceneryZ = -1.0f;  // the wall stands 600 units off to the side
+};
+
+void buildRoadFeatures(engine::GameObject* root, Game_Manager* gm, const RoadFeatures& f) {
+    engine::GameObject* group = root->CreateChild("RoadFeatures");
+    auto pose = [&f](float z) { return content::RoadPose{{f.x, 0.0f, z}, 0.0f}; };
+    if (f.turnLeftZ >= 0.0f) content::BuildTurnZone(group, true, pose(f.turnLeftZ), f.roadWidth, 0);
+    if (f.turnRightZ >= 0.0f) content::BuildTurnZone(group, false, pose(f.turnRightZ), f.roadWidth, 0);
+    if (f.junctionZ >= 0.0f) content::BuildJunction(group, "Junction", {f.x, 0.0f, f.junctionZ}, f.roadWidth);
+    // The whole width: the stretch is one-way along +z.
+    if (f.wrongWayZ >= 0.0f) content::BuildWrongWayPair(group, pose(f.wrongWayZ), f.roadWidth, 40.0f, 0);
+    if (f.tollZ >= 0.0f) content::BuildTollBarrier(group, "EtcDoor", pose(f.tollZ), f.roadWidth);
+    if (f.doorZ >= 0.0f) content::BuildDoorZone(group, pose(f.doorZ), f.roadWidth);
+    if (f.stopZoneZ >= 0.0f) content::BuildStopZone(group, pose(f.stopZoneZ), f.roadWidth);
+    if (f.sceneryZ >= 0.0f)
+        content::BuildScenery(group, gm, pose(f.sceneryZ), {f.x + 600.0f, 0.0f, f.sceneryZ}, f.roadWidth);
+}
+
+// The trigger handler on a bus model, as the driving dress adds it: once.
+BusCheck* addBusCheck(engine::GameObject* bus) {
+    if (auto* existing = bus->GetComponent<BusCheck>()) return existing;
+    return bus->AddComponent<BusCheck>();
+}
+
 
 using engine::GameObject;
 
@@ -181,13 +221,13 @@ INSTANTIATE_TEST_SUITE_P(Directions, WrongWayPieceTest,
 
 TEST_F(PieceTest, RoadFeaturesOfAStraightRoad) {
     load([](engine::Scene&, GameObject* road) {
-        content::RoadFeatures f;
+        RoadFeatures f;
         f.turnLeftZ = 100.0f;
         f.turnRightZ = 150.0f;
         f.doorZ = 200.0f;
         f.stopZoneZ = 300.0f;
         f.sceneryZ = 400.0f;
-        content::BuildRoadFeatures(road, Game_Manager::Instance.get(), f);
+        buildRoadFeatures(road, Game_Manager::Instance.get(), f);
     });
     // The scenery was built before the controller was registered: hand it over as a scene would.
     gm->Changcheng = engine::FindObject("GreatWall/Changcheng");
@@ -209,9 +249,9 @@ TEST_F(PieceTest, RoadFeaturesOfAStraightRoad) {
 TEST_F(PieceTest, BusCheckIsAddedOffAndOnlyOnce) {
     load([](engine::Scene&, GameObject*) {});
     GameObject* bus = find("Road")->CreateChild("model");
-    BusCheck* first = content::AddBusCheck(bus);
+    BusCheck* first = addBusCheck(bus);
     EXPECT_FALSE(first->enabled());
-    EXPECT_EQ(content::AddBusCheck(bus), first);
+    EXPECT_EQ(addBusCheck(bus), first);
 }
 
 }  // namespace

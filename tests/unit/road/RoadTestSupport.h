@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/GameTest.h"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -26,16 +28,11 @@
 #include "game/data/GameTempDate.h"
 #include "game/level/Game_Manager.h"
 #include "game/road/BusCheck.h"
-#include "game/road/PlayerCtr.h"
+#include "game/bus/PlayerCtr.h"
 
 namespace roadtest {
 
-constexpr float kDt = 1.0f / 60.0f;
-
-inline void runFrames(int n, float dt = kDt) {
-    for (int i = 0; i < n; ++i) engine::Engine::Frame(dt);
-}
-inline void runSeconds(double s) { runFrames(static_cast<int>(s * 60.0 + 0.5)); }
+using namespace testsupport;
 
 // A trigger volume named as the road names it.
 inline engine::GameObject* volume(engine::GameObject* parent, const std::string& name, glm::vec3 pos,
@@ -48,24 +45,16 @@ inline engine::GameObject* volume(engine::GameObject* parent, const std::string&
     return g;
 }
 
-class RoadTest : public ::testing::Test {
+class RoadTest : public GameTest {
 protected:
     void SetUp() override {
-        engine::Log::SetEcho(false);
-        store = engine::KeyValueStore::InMemory();
-        engine::Prefs::SetStore(store.get());
-        GameTempDate.resetToInitialValues();
-        EventCtrl::Instance().Clear();
+        GameTest::SetUp();
         engine::Random::Seed(7);
         world = std::make_unique<engine::PhysicsWorld>();
     }
     void TearDown() override {
-        engine::Engine::Shutdown();
-        engine::SceneManager::clearRegistry();
+        GameTest::TearDown();
         world.reset();
-        engine::Prefs::SetStore(nullptr);
-        GameTempDate.resetToInitialValues();
-        EventCtrl::Instance().Clear();
     }
 
     // Builds the level: the controller with a centre hint text, the bus far from everything,
@@ -115,11 +104,10 @@ protected:
     }
 
     std::string hint() const { return gm->TpopUp.centerHint ? gm->TpopUp.centerHint->text : std::string(); }
-    static engine::GameObject* find(const std::string& path) { return engine::FindObject(path); }
+    static engine::GameObject* find(const std::string& path) { return findAny(path); }
 
     static constexpr glm::vec3 kParked{0.0f, 0.0f, -500.0f};
 
-    std::unique_ptr<engine::KeyValueStore> store;
     std::unique_ptr<engine::PhysicsWorld> world;
     Game_Manager* gm = nullptr;
     engine::GameObject* busObj = nullptr;

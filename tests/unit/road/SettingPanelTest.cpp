@@ -4,7 +4,7 @@
 #include "RoadTestSupport.h"
 #include "content/RoadPieces.h"
 #include "engine/render/RenderData.h"
-#include "game/road/SettingPanelCrt.h"
+#include "game/level/hud/SettingPanelCrt.h"
 #include "vehicle/VehicleCamera.h"
 
 namespace roadtest {

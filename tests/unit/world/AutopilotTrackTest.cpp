@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "game/road/Autopilot.h"
+#include "game/autopilot/Autopilot.h"
 
 namespace {
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/GameTest.h"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -25,38 +27,23 @@
 #include "game/data/LevelIndex.h"
 #include "game/level/Game_Manager.h"
 #include "game/platform/MyHelper.h"
-#include "game/road/Autopilot.h"
-#include "game/road/PlayerCtr.h"
+#include "game/autopilot/Autopilot.h"
+#include "game/bus/PlayerCtr.h"
 #include "vehicle/VehicleController.h"
 
 namespace worldtest {
 
-constexpr float kDt = 1.0f / 60.0f;
+using namespace testsupport;
 
-inline void runFrames(int n) {
-    for (int i = 0; i < n; ++i) engine::Engine::Frame(kDt);
-}
-
-class WorldTest : public ::testing::Test {
+class WorldTest : public GameTest {
 protected:
     void SetUp() override {
-        engine::Log::SetEcho(false);
-        store = engine::KeyValueStore::InMemory();
-        engine::Prefs::SetStore(store.get());
-        GameTempDate.resetToInitialValues();
-        EventCtrl::Instance().Clear();
-        MyHelper::Configure(AdOutcome::Complete, true);
-        engine::Clock::Set(engine::DateTime::FromCivil(2024, 5, 10, 12, 0, 0));
+        GameTest::SetUp();
         engine::Random::Seed(7);
         world = std::make_unique<engine::PhysicsWorld>();
     }
     void TearDown() override {
-        engine::Engine::Shutdown();
-        engine::SceneManager::clearRegistry();
-        engine::Prefs::SetStore(nullptr);
-        GameTempDate.resetToInitialValues();
-        EventCtrl::Instance().Clear();
-        engine::Clock::ResetToSystem();
+        GameTest::TearDown();
         world.reset();
     }
 
@@ -72,16 +59,7 @@ protected:
         return Game_Manager::Instance.get();
     }
 
-    static engine::GameObject* find(const std::string& name) {
-        return engine::FindObject(name, [](engine::GameObject* g) { return g->activeInHierarchy(); });
-    }
-    static engine::GameObject* findAny(const std::string& name) { return engine::FindObject(name); }
-    static void click(const std::string& name) {
-        engine::GameObject* g = engine::FindObject(
-            name, [](engine::GameObject* o) { return o->activeInHierarchy() && o->GetComponent<engine::Button>(); });
-        ASSERT_NE(g, nullptr) << name;
-        engine::EventSystem::Click(g);
-    }
+    static engine::GameObject* find(const std::string& name) { return findShown(name); }
     static engine::GameObject* busObject() {
         PlayerCtr* p = PlayerCtr::Instance.get();
         return p && p->car ? p->car.get() : nullptr;
@@ -96,7 +74,6 @@ protected:
         return done() ? limitSeconds : -1.0;
     }
 
-    std::unique_ptr<engine::KeyValueStore> store;
     std::unique_ptr<engine::PhysicsWorld> world;
 };
 

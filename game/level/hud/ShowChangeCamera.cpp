@@ -1,10 +1,10 @@
 // The orbit control.
-#include "game/road/ShowChangeCamera.h"
+#include "game/level/hud/ShowChangeCamera.h"
 
 #include <algorithm>
 
 #include "engine/Tween.h"
-#include "game/road/ChangeFpsCamera.h"
+#include "game/level/hud/ChangeFpsCamera.h"
 #include "vehicle/VehicleCamera.h"
 
 void ShowChangeCamera::Awake() {

@@ -1,6 +1,6 @@
 // The settings panel's switches and pages. It works on the shared settings of the game-wide
 // record and, inside a level, applies control type and quality to the running level at once.
-#include "game/road/SettingPanelCrt.h"
+#include "game/level/hud/SettingPanelCrt.h"
 
 #include <charconv>
 #include <string_view>
@@ -9,7 +9,7 @@
 #include "engine/render/RenderData.h"
 #include "game/data/GameTempDate.h"
 #include "game/level/Game_Manager.h"
-#include "game/road/PlayerCtr.h"
+#include "game/bus/PlayerCtr.h"
 #include "vehicle/VehicleCamera.h"
 
 namespace {

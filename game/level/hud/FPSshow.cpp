@@ -1,10 +1,10 @@
 // The frame-rate overlay.
-#include "game/road/FPSshow.h"
+#include "game/level/hud/FPSshow.h"
 
 #include <fmt/format.h>
 
 #include "engine/ui/Widgets.h"
-#include "game/road/FPSDisplay.h"
+#include "game/level/hud/FPSDisplay.h"
 
 void FPSshow::Awake() {
     if (!gameObject()->GetComponent<engine::Text>()) gameObject()->AddComponent<engine::Text>();

@@ -1,5 +1,5 @@
 // The panel toggle.
-#include "game/road/FpsCameraInfoChange.h"
+#include "game/level/hud/FpsCameraInfoChange.h"
 
 void FpsCameraInfoChange::openOrCloseView() {
     if (engine::GameObject* panel = setPanel.get()) panel->SetActive(!panel->activeSelf());

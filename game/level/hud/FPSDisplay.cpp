@@ -1,5 +1,5 @@
 // The frame-rate watch.
-#include "game/road/FPSDisplay.h"
+#include "game/level/hud/FPSDisplay.h"
 
 #include <cmath>
 

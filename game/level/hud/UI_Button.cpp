@@ -1,6 +1,6 @@
 // The HUD's button dispatch: dashboard toggles, engine, gears, cruise control, map, pause, the
 // start of driving, and the buttons of the pop-up layer and the result panel.
-#include "game/road/UI_Button.h"
+#include "game/level/hud/UI_Button.h"
 
 #include <charconv>
 
@@ -14,7 +14,7 @@
 #include "game/level/Game_Manager.h"
 #include "game/platform/Kivra_SDK.h"
 #include "game/platform/MyHelper.h"
-#include "game/road/PlayerCtr.h"
+#include "game/bus/PlayerCtr.h"
 
 namespace {
 

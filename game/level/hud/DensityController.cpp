@@ -1,10 +1,10 @@
 // The traffic density panel.
-#include "game/road/DensityController.h"
+#include "game/level/hud/DensityController.h"
 
 #include <string>
 
 #include "engine/Log.h"
-#include "game/menu/MenuWidgets.h"
+#include "game/level/hud/SliderLabel.h"
 #include "traffic/TrafficController.h"
 
 traffic::TrafficController* DensityController::traffic() { return traffic::TrafficController::Instance.get(); }

@@ -47,7 +47,7 @@ public:
     void DontDestroyOnLoadCar();
     void DestroySelf();
 
-    // ==== driving side (defined in game/level/PlayerCarDriving.cpp) ====
+    // ==== driving side (defined in PlayerCarDriving.cpp) ====
     engine::Handle<engine::GameObject> Seats;            // child i: seat group i; its children the seat spots
     engine::Handle<engine::GameObject> copilotSeats;     // turned while the co-driver is out of the seat
     engine::Handle<engine::GameObject> wait_peoplePath;  // the boarding path, points in order
@@ -56,10 +56,12 @@ public:
     engine::Handle<engine::Image> wiper;                 // the wiper icon
     engine::Handle<engine::Animator> LeftSignal, RightSignal, Hazard;  // in-cab indicator lamps
     engine::Handle<engine::Image> FuelIcon, Lights, Park2;             // in-cab warning icons
-    // Switches the bus from showroom to driving and hands over to the level controller (CarInit).
+    // Parts that stay off in the showroom and read the road once the bus drives (the road's
+    // trigger handler, added with the driving dress).
+    std::vector<engine::Handle<engine::Component>> drivingParts;
+    // Switches the bus from showroom to driving: the body, the vehicle and the driving parts on.
+    // The level wires the vehicle to itself before and takes the bus over after (CarInit).
     void CarActive();
-    // Repairs the bus body through the vehicle package.
-    void ReMesh();
     // ==== end driving side ====
 
     // Body material name of a bus; materials whose name up to the first space equals it (or is
@@ -75,10 +77,22 @@ private:
     static void redrawGarageMarks();
 };
 
+// The palette a main menu gives while it is there (its own swatches, bus colours and logos, which
+// the garage may change); the bus reads it before the fallbacks of BusPalette.
+struct ShowroomPalette {
+    engine::Handle<engine::Component> owner;  // the menu: its palette counts while it lives
+    const std::vector<glm::vec4>* swatches = nullptr;
+    const std::vector<glm::vec4>* ownColors = nullptr;
+    const std::vector<std::string>* logos = nullptr;
+    const ShowroomPalette* get() const { return owner && swatches && ownColors && logos ? this : nullptr; }
+};
+
 // The palette the paint falls back on when no main menu is there to give its own (a bus dressed in
 // a level scene): the same values the showroom gives the menu.
 struct BusPalette {
     static const std::vector<glm::vec4>& Swatches();   // colour k at entry k; entry 0 unused
     static const std::vector<glm::vec4>& OwnColors();  // each bus's own colour
     static std::string LogoSprite(int icon);           // company logo k
+
+    static inline ShowroomPalette showroom;  // the main menu's own, while there is one
 };

@@ -1,9 +1,9 @@
 // The bus holder: which model stands on the showroom point, and its survival across scenes.
-#include "game/road/BusHolder.h"
+#include "game/bus/BusHolder.h"
 
 #include "engine/Log.h"
 #include "game/data/GameTempDate.h"
-#include "game/menu/MainUICtr.h"
+#include "game/data/EventCtrl.h"
 
 void BusHolder::Awake() {
     // Each main menu brings its own holder. A level hands the old one back with DestroySelf; one
@@ -31,7 +31,7 @@ void BusHolder::CarInit() {
     }
     playerCar = Cars[static_cast<size_t>(bus)];
     showOnPoint(playerCar.get());
-    if (MainUICtr* menu = MainUICtr::Instance.get()) menu->UpdateCameraFview(bus);
+    EventCtrl::Instance().DispatchEvent(EventCtrlType::BusShown);
 }
 
 void BusHolder::ChangeCar(int carIndex) {
@@ -45,7 +45,7 @@ void BusHolder::ChangeCar(int carIndex) {
     GameTempDate.carIndex = carIndex;
     playerCar = Cars[static_cast<size_t>(carIndex)];
     showOnPoint(playerCar.get());
-    if (MainUICtr* menu = MainUICtr::Instance.get()) menu->UpdateCameraFview(carIndex);
+    EventCtrl::Instance().DispatchEvent(EventCtrlType::BusShown);
 }
 
 void BusHolder::DestroySelf() { engine::Destroy(gameObject()); }

@@ -1,5 +1,5 @@
 // In-cab look-around.
-#include "game/road/ChangeFpsCamera.h"
+#include "game/level/hud/ChangeFpsCamera.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 // The handbrake lever.
-#include "game/road/ValueChangeBreak.h"
+#include "game/level/hud/ValueChangeBreak.h"
 
 #include "engine/Tween.h"
 #include "game/data/GameTempDate.h"

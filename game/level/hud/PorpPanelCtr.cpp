@@ -1,12 +1,12 @@
 // The item shop of the level.
-#include "game/road/PorpPanelCtr.h"
+#include "game/level/hud/PorpPanelCtr.h"
 
 #include "engine/ui/Widgets.h"
 #include "game/data/EventCtrl.h"
 #include "game/data/GameTempDate.h"
 #include "game/data/Saturating.h"
 #include "game/rewards/GetCoins.h"
-#include "game/road/UI_Button.h"
+#include "game/level/hud/UI_Button.h"
 
 namespace {
 EventCtrl::Listener redraw(PorpPanelCtr* p) { return EventCtrl::Listener::Of(p, &PorpPanelCtr::ResetPanel); }

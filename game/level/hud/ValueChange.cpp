@@ -1,5 +1,5 @@
 // The accelerator pedal.
-#include "game/road/ValueChange.h"
+#include "game/level/hud/ValueChange.h"
 
 #include "engine/Tween.h"
 #include "game/level/Game_Manager.h"

@@ -1,5 +1,5 @@
 // The big-map drag.
-#include "game/road/MiniMapMove.h"
+#include "game/level/hud/MiniMapMove.h"
 
 #include "engine/render/RenderData.h"
 #include "game/level/Game_Manager.h"

@@ -1,9 +1,9 @@
 // The handling page.
-#include "game/road/CarInfoChange.h"
+#include "game/level/hud/CarInfoChange.h"
 
 #include "game/data/GameTempDate.h"
-#include "game/road/PlayerCtr.h"
-#include "game/road/SettingPanelCrt.h"
+#include "game/bus/PlayerCtr.h"
+#include "game/level/hud/SettingPanelCrt.h"
 #include "vehicle/VehicleController.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Roadside service-stop signs.
-#include "game/level/ServiceStopSign.h"
+#include "game/road/ServiceStopSign.h"
 
 #include "game/level/Game_Manager.h"
 

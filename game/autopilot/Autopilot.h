@@ -5,6 +5,10 @@
 // the doors, answers the service stops (refuels, rests or repairs when a gauge is low) and
 // finishes the run at the terminal. It presses the same dashboard and pop-up buttons a player
 // presses. The console's `autopilot on|off` switches it.
+//
+// Its parts: Autopilot.cpp (switching on, the frame's plan, the console), Track.cpp (the track
+// and where things lie on it), RouteFollowing.cpp (the speeds it allows, steering and pedals),
+// Junctions.cpp (red lights and the traffic in the way) and Stops.cpp (buttons, doors, pop-ups).
 #pragma once
 
 #include <cstdint>

@@ -1,12 +1,12 @@
 // The bus model's controller: paint, company identity and the active-bus registration.
-#include "game/road/PlayerCtr.h"
+#include "game/bus/PlayerCtr.h"
 
 #include <fmt/format.h>
 
 #include "engine/Log.h"
 #include "game/data/GameDataManager.h"
 #include "game/data/GameTempDate.h"
-#include "game/menu/MainUICtr.h"
+#include "game/data/EventCtrl.h"
 
 namespace {
 
@@ -66,21 +66,21 @@ std::string PlayerCtr::MaterialBaseName(const std::string& name) {
 }
 
 glm::vec4 PlayerCtr::swatchColor(int index) {
-    if (MainUICtr* menu = MainUICtr::Instance.get(); menu && index < static_cast<int>(menu->busSkincolor.size()))
-        return menu->busSkincolor[static_cast<size_t>(index)];
+    if (const auto* shown = BusPalette::showroom.get(); shown && index < static_cast<int>(shown->swatches->size()))
+        return (*shown->swatches)[static_cast<size_t>(index)];
     const auto& fallback = BusPalette::Swatches();
     return index < static_cast<int>(fallback.size()) ? fallback[static_cast<size_t>(index)] : glm::vec4(1.0f);
 }
 
 glm::vec4 PlayerCtr::ownColor(int bus) {
-    if (MainUICtr* menu = MainUICtr::Instance.get(); menu && bus < static_cast<int>(menu->DefCarColors.size()))
-        return menu->DefCarColors[static_cast<size_t>(bus)];
+    if (const auto* shown = BusPalette::showroom.get(); shown && bus < static_cast<int>(shown->ownColors->size()))
+        return (*shown->ownColors)[static_cast<size_t>(bus)];
     const auto& fallback = BusPalette::OwnColors();
     return bus < static_cast<int>(fallback.size()) ? fallback[static_cast<size_t>(bus)] : glm::vec4(1.0f);
 }
 
 void PlayerCtr::redrawGarageMarks() {
-    if (MainUICtr* menu = MainUICtr::Instance.get()) menu->DIYPanelChoose();
+    EventCtrl::Instance().DispatchEvent(EventCtrlType::BusPaintChanged);
 }
 
 void PlayerCtr::SetBody() {
@@ -95,8 +95,8 @@ void PlayerCtr::SetBody() {
 
     const int icon = GameDataManager::GetInt("icon1");
     std::string logo = BusPalette::LogoSprite(icon);
-    if (MainUICtr* menu = MainUICtr::Instance.get(); menu && icon >= 0 && icon < static_cast<int>(menu->CmpImg.size()))
-        logo = menu->CmpImg[static_cast<size_t>(icon)];
+    if (const auto* shown = BusPalette::showroom.get(); shown && icon >= 0 && icon < static_cast<int>(shown->logos->size()))
+        logo = (*shown->logos)[static_cast<size_t>(icon)];
     for (auto& img : cmpImg)
         if (img) img->sprite = logo;
     const std::string company = GameDataManager::GetString("CmpName");
