@@ -32,7 +32,6 @@ const glm::vec4 kRed{0.86f, 0.23f, 0.18f, 1.0f};
 const glm::vec4 kShade{0.0f, 0.0f, 0.0f, 0.55f};
 const glm::vec4 kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 const glm::vec4 kInk{0.1f, 0.1f, 0.12f, 1.0f};
-const glm::vec4 kClear{0.0f, 0.0f, 0.0f, 0.0f};
 
 // Lays its children out in rows, as they are added (the grids grow at menu start).
 class GridLayout : public engine::Component {

@@ -35,7 +35,7 @@ public:
     // every text this writes parses back.
     std::string toString() const;
 
-    auto operator<=>(const DateTime&) const = default;
+    auto operator<=>(const DateTime&) const = default;  // NOLINT(modernize-use-nullptr): clang-tidy misreads the defaulted <=>
 
 private:
     static constexpr int64_t kMaxSeconds = 315537897599;  // 9999-12-31 23:59:59

@@ -126,7 +126,6 @@ private:
     float timer_ = 0.0f;
     glm::vec3 lastCenter_{0.0f};
     bool hasLastCenter_ = false;
-    glm::vec3 centerVelocity_{0.0f};
     engine::Handle<engine::GameObject> poolRoot_;
 };
 

@@ -86,7 +86,7 @@ float TrafficLane::Project(const glm::vec3& p, float* offLane) const {
     return at;
 }
 
-int TrafficNetwork::AddLane(std::vector<glm::vec3> points, float speedLimitKmh, std::string name) {
+int TrafficNetwork::AddLane(const std::vector<glm::vec3>& points, float speedLimitKmh, std::string name) {
     for (const glm::vec3& p : points)
         if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
             Log::Info("Traffic lane '{}' left out: a point is not a finite number", name);

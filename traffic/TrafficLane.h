@@ -55,7 +55,7 @@ public:
 
     // A lane from its points; -1 (and a log line) when it has fewer than two distinct points or
     // a point that is not a finite number.
-    int AddLane(std::vector<glm::vec3> points, float speedLimitKmh = 50.0f, std::string name = {});
+    int AddLane(const std::vector<glm::vec3>& points, float speedLimitKmh = 50.0f, std::string name = {});
     // Lanes either side of a centre line: `forward` lanes run along it, `backward` lanes the
     // other way; each keeps to the right of its direction. Returns the new lanes' indices.
     std::vector<int> AddRoad(const std::vector<glm::vec3>& centre, int forward, int backward, float laneWidth = 3.5f,

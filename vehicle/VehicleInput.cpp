@@ -24,7 +24,7 @@ float keysSteer() {
     const bool right = Input::GetKey("d") || Input::GetKey("right");
     return (right ? 1.0f : 0.0f) - (left ? 1.0f : 0.0f);
 }
-float held(engine::Handle<UIButton> b) { return b ? b->input : 0.0f; }
+float held(const engine::Handle<UIButton>& b) { return b ? b->input : 0.0f; }
 }  // namespace
 
 void Controls::SetMobileController(ControllerType type) {

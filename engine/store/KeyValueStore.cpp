@@ -355,7 +355,7 @@ void removeStaleTemporaries(const std::string& path) {
         if (pid.empty() || pid.size() > 9 || pid.find_first_not_of("0123456789") != std::string::npos) continue;
         const pid_t owner = static_cast<pid_t>(std::stol(pid));
         if (owner == ::getpid() || ::kill(owner, 0) == 0 || errno != ESRCH) continue;
-        const size_t sideAt = name.find_first_of("-", dash + 1);
+        const size_t sideAt = name.find_first_of('-', dash + 1);
         const std::string base = sideAt == std::string::npos ? name : name.substr(0, sideAt);
         removeWithSides((folder / base).string());
     }

@@ -71,7 +71,7 @@ public:
     struct Track {
         std::vector<glm::vec3> points;
         std::vector<float> cumulative;
-        void set(std::vector<glm::vec3> pts);
+        void set(const std::vector<glm::vec3>& pts);
         float length() const { return cumulative.empty() ? 0.0f : cumulative.back(); }
         glm::vec3 at(float s) const;
         glm::vec3 headingAt(float s) const;

@@ -10,7 +10,7 @@ using namespace autopilot;
 
 // ---- the track -------------------------------------------------------------------------------
 
-void Autopilot::Track::set(std::vector<glm::vec3> pts) {
+void Autopilot::Track::set(const std::vector<glm::vec3>& pts) {
     points.clear();
     for (const glm::vec3& p : pts)
         if (points.empty() || glm::distance(flat(points.back()), flat(p)) > 0.05f) points.push_back(p);

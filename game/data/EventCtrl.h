@@ -54,7 +54,7 @@ public:
             return l;
         }
         // A lambda listener, identified by the owner pointer and a tag of the owner's choosing.
-        static Listener Make(const void* owner, std::string tag, std::function<void()> call) {
+        static Listener Make(const void* owner, const std::string& tag, std::function<void()> call) {
             Listener l;
             l.owner_ = owner;
             l.identity_ = "tag:" + tag;

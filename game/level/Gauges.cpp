@@ -144,8 +144,10 @@ void Game_Manager::ShowPop_UpHint(int _type) {
     auto setText = [hint](const std::string& s) {
         if (hint) hint->text = s;
     };
-    const auto& fee = GameTempDate.fee_deduction;
-    auto feeAt = [&fee](int i) { return i < static_cast<int>(fee.size()) ? fee[static_cast<size_t>(i)] : 0; };
+    auto feeAt = [](int i) {
+        const auto& fee = GameTempDate.fee_deduction;
+        return i < static_cast<int>(fee.size()) ? fee[static_cast<size_t>(i)] : 0;
+    };
 
     switch (_type) {
         case 6:

@@ -37,8 +37,13 @@ std::string nameFrom(const std::vector<engine::Handle<engine::InputField>>& inpu
 
 }  // namespace
 
-void MainUICtr::A_TextHint1(std::string text) { setHint(hint, 0, text.empty() ? kNameTooShort : ""); }
-void MainUICtr::A_TextHint2(std::string text) { setHint(hint, 1, text.empty() ? kNameTooShort : ""); }
+// A field's change event hands its text over by value.
+void MainUICtr::A_TextHint1(std::string text) {  // NOLINT(performance-unnecessary-value-param)
+    setHint(hint, 0, text.empty() ? kNameTooShort : "");
+}
+void MainUICtr::A_TextHint2(std::string text) {  // NOLINT(performance-unnecessary-value-param)
+    setHint(hint, 1, text.empty() ? kNameTooShort : "");
+}
 
 void MainUICtr::OpenIconChooser(int type) {
     // The type comes first: opening the chooser fills it with the list this type names.

@@ -116,8 +116,8 @@ public:
     engine::Handle<engine::GameObject> IconPanel;
     int cIconType = 1;  // the icon the chooser edits: 1 company, 2 player
 
-    void A_TextHint1(std::string text);
-    void A_TextHint2(std::string text);
+    void A_TextHint1(std::string text);  // NOLINT(performance-unnecessary-value-param): a field's change event passes its text by value
+    void A_TextHint2(std::string text);  // NOLINT(performance-unnecessary-value-param)
     void OpenIconChooser(int type);
     void ChooseIcon(int n);
     void TakeChosenIcon();
