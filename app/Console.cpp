@@ -383,6 +383,7 @@ ConsoleReply Console::dispatch(const std::string& verb, const std::string& rest)
         GameObject* g = resolve(name, kSelectable, error);
         if (!g) return ConsoleReply::Fail(error);
         if (!interactableOrError(g, name, error)) return ConsoleReply::Fail(error);
+        engine::Input::NotePointer();  // the console's clicks stand for the player's mouse
         engine::EventSystem::Click(g);
         return ConsoleReply::Ok();
     }
@@ -393,6 +394,7 @@ ConsoleReply Console::dispatch(const std::string& verb, const std::string& rest)
         if (!g) return ConsoleReply::Fail(error);
         if (verb == "press") {
             if (!interactableOrError(g, name, error)) return ConsoleReply::Fail(error);
+            engine::Input::NotePointer();
             engine::EventSystem::PointerDown(g);
         } else {
             engine::EventSystem::PointerUp(g);
@@ -409,6 +411,7 @@ ConsoleReply Console::dispatch(const std::string& verb, const std::string& rest)
         GameObject* g = resolve(name, kWithComponents, error);
         if (!g) return ConsoleReply::Fail(error);
         if (!interactableOrError(g, name, error)) return ConsoleReply::Fail(error);
+        engine::Input::NotePointer();
         engine::EventSystem::PointerDown(g);
         engine::EventSystem::Drag(g, {static_cast<float>(dx), static_cast<float>(dy)});
         engine::EventSystem::PointerUp(g);

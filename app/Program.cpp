@@ -11,6 +11,7 @@
 #include "content/Content.h"
 #include "engine/DateTime.h"
 #include "engine/Engine.h"
+#include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/Scene.h"
@@ -73,6 +74,7 @@ bool Program::Boot(std::string& error) {
             window_.reset();
             return false;
         }
+        engine::Input::SetDesktop(true);
     }
 
     startGame();
@@ -188,6 +190,7 @@ void Program::Quit() {
     closeStore(true);
     if (window_) window_->close();
     window_.reset();
+    engine::Input::SetDesktop(false);
     engine::Log::Line("citybus ends");
     engine::Log::CloseFile();
     lock_.Release();

@@ -22,6 +22,7 @@
 #include "game/level/hud/MiniMapMove.h"
 #include "game/level/hud/PorpPanelCtr.h"
 #include "game/level/hud/ShowChangeCamera.h"
+#include "game/level/hud/TouchControls.h"
 #include "game/level/hud/UI_Button.h"
 #include "game/level/hud/ValueChange.h"
 #include "game/level/hud/ValueChangeBreak.h"
@@ -541,6 +542,12 @@ void BuildPlayUI(GameObject* ui) {
     attachHandlingPage(ui);
     BuildGetCoins(ui);
     btn->keyHelp = BuildKeyHelp(ui);  // last, so it lies over everything
+
+    // The controls that only a touch screen needs step aside in a desktop window while the keys
+    // drive: the steering of every scheme, the pedals, the handbrake lever and the gear lever.
+    auto* fade = ui->AddComponent<TouchControlsFade>();
+    for (const char* name : {"MobileControls", "gasPedal", "handbrake", "gear"})
+        if (GameObject* g = ui->FindDeep(name)) fade->groups.emplace_back(g->AddComponent<engine::CanvasGroup>());
 }
 
 }  // namespace content

@@ -10,6 +10,7 @@
 #include "engine/ui/Widgets.h"
 #include "game/data/GameTempDate.h"
 #include "game/level/hud/SettingPanelCrt.h"
+#include "game/level/hud/TouchControls.h"
 
 namespace content {
 namespace {
@@ -92,8 +93,18 @@ void buildGeneralPage(GameObject* window, SettingPanelCrt* panel) {
     drop->onValueChanged.AddListener(panel, &SettingPanelCrt::QualityPicked);
     panel->QualitySet = drop;
 
-    button(p, "setbtn_2", {20, 320, 180, 50}, panel, "座椅调节");
-    button(p, "setbtn_3", {220, 320, 180, 50}, panel, "操作说明");
+    // The touch controls in a desktop window: auto (hidden while the keys drive), shown, hidden.
+    label(p, "touchControlsCaption", {20, 288, 200, 44}, "触屏按键", 22, engine::TextAnchor::MiddleLeft);
+    GameObject* touch = node(p, "touchControlsSwitch", {260, 288, 180, 44});
+    touch->AddComponent<engine::Image>()->color = kGrey;
+    auto* sw = touch->AddComponent<TouchControlsSwitch>();
+    sw->label = label(touch, "touchControlsLabel", {0, 0, 180, 44}, TouchControls::Caption(TouchControls::Mode()), 20);
+    auto* touchButton = touch->AddComponent<engine::Button>();
+    touchButton->onClick.AddListener(sw, &TouchControlsSwitch::Click);
+    touchButton->onClick.AddListener(panel, &SettingPanelCrt::A_ClickBottom);  // its click sound
+
+    button(p, "setbtn_2", {20, 350, 180, 50}, panel, "座椅调节");
+    button(p, "setbtn_3", {220, 350, 180, 50}, panel, "操作说明");
 }
 
 void buildHandlingPage(GameObject* window, SettingPanelCrt* panel) {

@@ -12,7 +12,9 @@ namespace {
 struct State {
     std::set<std::string, std::less<>> held, down, up;
     std::map<std::string, float, std::less<>> axes;
+    InputDevice last = InputDevice::None;
 };
+bool desktop = false;
 State& state() {
     static State s;
     return s;
@@ -25,6 +27,7 @@ void Input::SetKey(std::string_view name, bool isDown) {
     if (isDown && !was) {
         s.held.emplace(name);
         s.down.emplace(name);
+        s.last = InputDevice::Keys;
     } else if (!isDown && was) {
         s.held.erase(s.held.find(name));
         s.up.emplace(name);
@@ -33,7 +36,14 @@ void Input::SetKey(std::string_view name, bool isDown) {
 bool Input::GetKey(std::string_view n) { return state().held.count(n) > 0; }
 bool Input::GetKeyDown(std::string_view n) { return state().down.count(n) > 0; }
 bool Input::GetKeyUp(std::string_view n) { return state().up.count(n) > 0; }
-void Input::SetAxis(std::string_view n, float v) { state().axes[std::string(n)] = v; }
+void Input::SetAxis(std::string_view n, float v) {
+    state().axes[std::string(n)] = v;
+    if (v != 0.0f) state().last = InputDevice::Keys;
+}
+void Input::NotePointer() { state().last = InputDevice::Pointer; }
+InputDevice Input::LastDevice() { return state().last; }
+void Input::SetDesktop(bool on) { desktop = on; }
+bool Input::Desktop() { return desktop; }
 float Input::GetAxis(std::string_view n) {
     auto it = state().axes.find(n);
     return it == state().axes.end() ? 0.0f : it->second;

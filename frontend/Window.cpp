@@ -29,6 +29,9 @@ namespace {
 // Movement (reference units) after which a press turns into a drag and no longer clicks.
 constexpr float kDragThreshold = 8.0f;
 constexpr float kStickDeadZone = 0.15f;
+// Mouse travel (window pixels) that counts as the player taking the mouse again: small enough
+// for a deliberate move, large enough that a nudged desk does not bring the touch controls back.
+constexpr int kPointerWakeDistance = 40;
 
 void deliverClick(engine::GameObject* g) {
     std::vector<engine::Handle<engine::Component>> comps;
@@ -76,6 +79,7 @@ struct Window::Impl {
     engine::Handle<engine::InputField> focused;
     std::vector<SDL_GameController*> controllers;
     std::vector<std::string> heldKeys;
+    int pointerTravel = 0;  // mouse travel since the keys last drove
 
     void drawableSize(int& w, int& h) const {
         SDL_GL_GetDrawableSize(window, &w, &h);
@@ -486,15 +490,22 @@ bool Window::pumpEvents() {
                 if (engine::InputField* f = m.focusedField()) f->composition = utf8Sanitize(e.edit.text);
                 break;
             case SDL_MOUSEBUTTONDOWN:
+                engine::Input::NotePointer();
                 if (e.button.button == SDL_BUTTON_LEFT) m.pointerDown(m.toReference(e.button.x, e.button.y));
                 break;
             case SDL_MOUSEMOTION:
+                if (engine::Input::LastDevice() == engine::InputDevice::Pointer) {
+                    m.pointerTravel = 0;
+                } else if ((m.pointerTravel += std::abs(e.motion.xrel) + std::abs(e.motion.yrel)) > kPointerWakeDistance) {
+                    engine::Input::NotePointer();
+                }
                 if (m.pressed) m.pointerMove(m.toReference(e.motion.x, e.motion.y));
                 break;
             case SDL_MOUSEBUTTONUP:
                 if (e.button.button == SDL_BUTTON_LEFT) m.pointerUp(m.toReference(e.button.x, e.button.y));
                 break;
             case SDL_MOUSEWHEEL: {
+                engine::Input::NotePointer();
                 int x = 0, y = 0;
                 SDL_GetMouseState(&x, &y);
                 m.wheel(m.toReference(x, y), e.wheel.preciseY);

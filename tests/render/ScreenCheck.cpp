@@ -267,6 +267,37 @@ TEST_F(GameScreens, SpeedometerDigitsFollowTheSpeed) {
     EXPECT_GT(changed, 40) << "the speedometer's digits look the same at " << shown[0]["value"] << " and " << shown[1]["value"];
 }
 
+// The touch-only controls of the driving screen, each with the white label it shows when drawn.
+struct TouchControl {
+    const char* name;
+    Region label;
+};
+const TouchControl kTouchControls[] = {
+    {"steering button 左", {225, 445, 40, 40}},
+    {"steering button 右", {325, 445, 40, 40}},
+    {"brake button 刹车", {1090, 445, 70, 40}},
+};
+
+TEST_F(GameScreens, TouchControlsStepAsideWhileTheKeysDrive) {
+    EXPECT_EQ(reply("active steerLeft")["value"], true) << "the faded controls stay in place for scripts";
+    const Shot keys = load("level_chase.png"), mouse = load("level_mouse.png");
+    expectDrawn(mouse);
+    for (const TouchControl& c : kTouchControls) {
+        EXPECT_LT(keys.count(c.label, white), 10) << c.name << " still drawn while the keys drive";
+        EXPECT_GT(mouse.count(c.label, white), 40) << c.name << " not back after the mouse click";
+    }
+    // The accelerator and the gear lever: solid grey after the click, the view before it.
+    for (const Region r : {Region{1185, 530, 70, 170}, Region{525, 540, 30, 160}}) {
+        const glm::vec3 grey = mouse.mean(r);
+        EXPECT_LT(mouse.colours(r), 40u) << "a flat control after the click";
+        EXPECT_GT(keys.count(r, [&](glm::vec3 c) { return !near(c, grey, 0.04f); }), r.w * r.h / 3)
+            << "the control still covers the view while the keys drive";
+    }
+    // What does not need a touch screen stays: the engine switch and the horn.
+    expectGlyphs(keys, {20, 540, 110, 60}, white, 2, "熄火");
+    expectGlyphs(keys, {1000, 540, 70, 60}, white, 2, "喇叭");
+}
+
 TEST_F(GameScreens, KeyHelpListsTheKeysOverTheDrivingScreen) {
     EXPECT_EQ(reply("active keyHelp")["value"], true) << "F1 shows the key help";
     const Shot s = load("level_keyhelp.png");
