@@ -5,6 +5,9 @@
 #include "content/RoadPieces.h"
 #include "engine/render/RenderData.h"
 #include "game/level/hud/SettingPanelCrt.h"
+#include "game/level/hud/TouchControls.h"
+#include "engine/Input.h"
+#include "engine/ui/Widgets.h"
 #include "vehicle/VehicleCamera.h"
 
 namespace roadtest {
@@ -56,6 +59,72 @@ protected:
     engine::Handle<SettingPanelCrt> panel;
     GameObject* seat = nullptr;
 };
+
+// The touch controls' switch: each click steps auto → on → off → auto, names the mode on the
+// button and keeps it in the saved settings.
+TEST_F(SettingPanelTest, TouchControlsSwitchStepsAndIsStored) {
+    loadPanel(true);
+    click("SettingPanel");
+    auto label = [] { return engine::FindObject("touchControlsLabel")->GetComponent<engine::Text>()->text; };
+    EXPECT_EQ(label(), "自动");
+    const struct {
+        const char* shown;
+        int stored;
+    } steps[] = {{"显示", 1}, {"隐藏", 2}, {"自动", 0}};
+    for (const auto& step : steps) {
+        click("touchControlsSwitch");
+        EXPECT_EQ(label(), step.shown);
+        EXPECT_EQ(engine::Prefs::GetInt("touchControls", -1), step.stored) << step.shown;
+    }
+}
+
+struct TouchCase {
+    const char* rule;
+    bool desktop;
+    int storedMode;  // as stored: 0 auto, 1 on, 2 off, anything else reads as auto
+    engine::InputDevice last;
+    bool shown;
+};
+
+class TouchControlsTest : public RoadTest, public ::testing::WithParamInterface<TouchCase> {
+    void TearDown() override {
+        engine::Input::SetDesktop(false);
+        engine::Input::reset();
+        RoadTest::TearDown();
+    }
+};
+
+TEST_P(TouchControlsTest, ShowOrStepAside) {
+    const TouchCase c = GetParam();
+    engine::Input::reset();
+    engine::Input::SetDesktop(c.desktop);
+    engine::Prefs::SetInt("touchControls", c.storedMode);
+    if (c.last == engine::InputDevice::Keys) engine::Input::SetKey("w", true);
+    if (c.last == engine::InputDevice::Pointer) engine::Input::NotePointer();
+    EXPECT_EQ(engine::Input::LastDevice(), c.last);
+    EXPECT_EQ(TouchControls::Wanted(), c.shown) << c.rule;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, TouchControlsTest,
+                         ::testing::Values(
+                             TouchCase{"headless runs keep them, keys or not", false, 0, engine::InputDevice::Keys, true},
+                             TouchCase{"headless runs keep them even when switched off", false, 2, engine::InputDevice::Keys, true},
+                             TouchCase{"a desktop shows them before anything is used", true, 0, engine::InputDevice::None, true},
+                             TouchCase{"auto: the keys drive, they step aside", true, 0, engine::InputDevice::Keys, false},
+                             TouchCase{"auto: the mouse brings them back", true, 0, engine::InputDevice::Pointer, true},
+                             TouchCase{"on: they stay while the keys drive", true, 1, engine::InputDevice::Keys, true},
+                             TouchCase{"off: they stay away for the mouse", true, 2, engine::InputDevice::Pointer, false},
+                             TouchCase{"a stored value out of range reads as auto", true, 7, engine::InputDevice::Keys, false}));
+
+TEST(TouchControlsInput, ControllerAxesCountAsKeysAndTheirRestDoesNot) {
+    engine::Input::reset();
+    engine::Input::NotePointer();
+    engine::Input::SetAxis("steer", 0.0f);  // a controller unplugged sets its axes to rest
+    EXPECT_EQ(engine::Input::LastDevice(), engine::InputDevice::Pointer);
+    engine::Input::SetAxis("throttle", 0.4f);
+    EXPECT_EQ(engine::Input::LastDevice(), engine::InputDevice::Keys);
+    engine::Input::reset();
+}
 
 struct ControlStep {
     int from;
