@@ -34,8 +34,10 @@ namespace {
 using engine::GameObject;
 using engine::UiRect;
 
-const glm::vec4 kPanel{0.12f, 0.16f, 0.24f, 0.9f};
+const glm::vec4 kPanel{0.12f, 0.16f, 0.24f, 1.0f};  // opaque: nothing of the road shows through a text
 const glm::vec4 kShade{0.0f, 0.0f, 0.0f, 0.55f};
+// Under a modal panel: dark enough that the HUD below (the top bar too) reads as out of play.
+const glm::vec4 kDim{0.0f, 0.0f, 0.0f, 0.72f};
 const glm::vec4 kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 const glm::vec4 kInk{0.1f, 0.1f, 0.12f, 1.0f};
 const glm::vec4 kBlue{0.2f, 0.5f, 0.9f, 1.0f};
@@ -109,7 +111,8 @@ void buildDashboard(GameObject* ui, DrivingInterface* di, UI_Button* btn) {
 
     static const char* const kToggleLabels[] = {"雨刷", "车灯", "前门", "后门"};
     for (int i = 0; i < 4; ++i) {
-        engine::Button* t = hudButton(dash, fmt::format("Dashboard_{}", i), {140.0f + 70.0f * i, 20, 64, 60}, kClear, btn);
+        // On a backing of their own: the icons and their labels sit over the road, light or dark.
+        engine::Button* t = hudButton(dash, fmt::format("Dashboard_{}", i), {140.0f + 70.0f * i, 20, 64, 60}, kShade, btn);
         GameObject* icon = image(t->gameObject(), fmt::format("DashboardIcon_{}", i), {4, 4, 56, 36}, kWhite,
                                  fmt::format("ui/dashboard_{}", i))->gameObject();
         (void)icon;
@@ -177,10 +180,10 @@ void buildDashboard(GameObject* ui, DrivingInterface* di, UI_Button* btn) {
     // The speedometer's dial sits under the control-type lamp, above the brake button.
     d.speedPanel = image(ui, "speedPanel", {1110, 300, 160, 116}, kWhite, "ui/speedometer")->gameObject();
     d.speedText = text(d.speedPanel.get(), "speedText", {0, 33, 160, 50}, "0", 30);
-    GameObject* lightUI = node(ui, "lightUI", {1110, 272, 160, 26});
+    GameObject* lightUI = image(ui, "lightUI", {1140, 272, 100, 26}, kShade)->gameObject();  // readable over the view
     static const char* const kControlNames[] = {"按键", "重力", "方向盘", "摇杆"};
     for (int i = 0; i < 4; ++i) {
-        GameObject* lamp = text(lightUI, fmt::format("lightUI_{}", i), {0, 0, 160, 26}, kControlNames[i], 18)->gameObject();
+        GameObject* lamp = text(lightUI, fmt::format("lightUI_{}", i), {0, 0, 100, 26}, kControlNames[i], 18)->gameObject();
         lamp->SetActive(i == 0);
     }
     di->lightUI = lightUI;
@@ -276,7 +279,7 @@ void buildHints(GameObject* ui, DrivingInterface* di) {
 // ---- pre-drive panel and item shop ----------------------------------------------------------
 
 void buildStartPanel(GameObject* ui, DrivingInterface* di, UI_Button* btn) {
-    GameObject* panel = image(ui, "startInfoUpdate", {0, 0, kW, kH}, kShade)->gameObject();
+    GameObject* panel = image(ui, "startInfoUpdate", {0, 0, kW, kH}, kDim)->gameObject();
     di->startPanel = panel;
     GameObject* box = image(panel, "startInfoBox", {340, 140, 600, 440}, kPanel)->gameObject();
     text(box, "startInfoTitle", {0, 10, 600, 50}, "车辆状态", 32);
@@ -328,7 +331,7 @@ void buildItemShop(GameObject* parent, UI_Button* btn) {
 
 void buildServicePanel(GameObject* layer, DrivingInterface* di, UI_Button* btn) {
     RePop_Up& p = di->popUp;
-    GameObject* panel = image(layer, "servicePanel", {0, 0, kW, kH}, kShade)->gameObject();
+    GameObject* panel = image(layer, "servicePanel", {0, 0, kW, kH}, kDim)->gameObject();
     GameObject* body = image(panel, "serviceBody", {290, 120, 700, 480}, kPanel)->gameObject();
     for (int i = 0; i < 3; ++i)
         p.Pop1_img.emplace_back(image(body, fmt::format("Pop1_img_{}", i), {20.0f + 230.0f * i, 20, 200, 140}, kWhite));
@@ -356,7 +359,7 @@ void buildServicePanel(GameObject* layer, DrivingInterface* di, UI_Button* btn) 
 
 void buildEmergencyPanel(GameObject* layer, DrivingInterface* di, UI_Button* btn) {
     RePop_Up& p = di->popUp;
-    GameObject* panel = image(layer, "emergencyPanel", {0, 0, kW, kH}, kShade)->gameObject();
+    GameObject* panel = image(layer, "emergencyPanel", {0, 0, kW, kH}, kDim)->gameObject();
     GameObject* body = image(panel, "emergencyBody", {290, 140, 700, 440}, kPanel)->gameObject();
     p.carReinfo = text(body, "carReinfo", {0, 20, 700, 60}, "", 26);
     text(body, "emergencyTitle", {0, 80, 700, 40}, "紧急救援", 22);
@@ -377,7 +380,7 @@ void buildCenterHint(GameObject* layer, DrivingInterface* di) {
 }
 
 void buildResultPanel(GameObject* layer, DrivingInterface* di, UI_Button* btn) {
-    GameObject* panel = image(layer, "resultPanel", {0, 0, kW, kH}, kShade)->gameObject();
+    GameObject* panel = image(layer, "resultPanel", {0, 0, kW, kH}, kDim)->gameObject();
     GameObject* root = image(panel, "resultRoot", {240, 40, 800, 640}, kPanel)->gameObject();
 
     GameObject* title = node(root, "resultTitle", {0, 0, 800, 60});
@@ -409,10 +412,17 @@ void buildResultPanel(GameObject* layer, DrivingInterface* di, UI_Button* btn) {
     GameObject* gained = node(totals, "totalXp", {310, 0, 290, 50});
     text(gained, "totalXpText", {0, 0, 290, 50}, "", 26);
 
+    // Each button says what it does above the coins it pays, the second with the mark of a
+    // video. The amount is each button's first child: the level writes it there.
     engine::Button* collect = hudButton(root, "ctnGame", {140, 540, 240, 80}, kGreen, btn);
-    text(collect->gameObject(), "ctnGameAmount", {0, 0, 240, 80}, "", 26);
+    text(collect->gameObject(), "ctnGameAmount", {98, 38, 130, 38}, "", 26)->alignment = engine::TextAnchor::MiddleLeft;
+    text(collect->gameObject(), "ctnGameCaption", {0, 4, 240, 36}, "领取", 24);
+    image(collect->gameObject(), "ctnGameCoin", {62, 42, 30, 30}, kWhite, "ui/coin");
     engine::Button* twice = hudButton(root, "dmoneybtn", {420, 540, 240, 80}, kGold, btn);
-    text(twice->gameObject(), "dmoneyAmount", {0, 0, 240, 80}, "", 26, kInk);
+    text(twice->gameObject(), "dmoneyAmount", {98, 38, 130, 38}, "", 26, kInk)->alignment = engine::TextAnchor::MiddleLeft;
+    image(twice->gameObject(), "dmoneyVideo", {30, 8, 36, 28}, kWhite, "ui/video");
+    text(twice->gameObject(), "dmoneyCaption", {68, 4, 150, 36}, "看视频 双倍", 22, kInk);
+    image(twice->gameObject(), "dmoneyCoin", {62, 42, 30, 30}, kWhite, "ui/coin");
 
     GameObject* badge = image(root, "GetDdImg", {640, 70, 140, 60}, kBlue, "ui/diamond")->gameObject();
     text(badge, "GetDdImgText", {40, 0, 100, 60}, "", 24);
@@ -422,7 +432,7 @@ void buildResultPanel(GameObject* layer, DrivingInterface* di, UI_Button* btn) {
 }
 
 void buildPausePanel(GameObject* layer, UI_Button* btn) {
-    GameObject* panel = image(layer, "pausePanel", {0, 0, kW, kH}, kShade)->gameObject();
+    GameObject* panel = image(layer, "pausePanel", {0, 0, kW, kH}, kDim)->gameObject();
     GameObject* box = image(panel, "pauseBox", {390, 80, 500, 280}, kPanel)->gameObject();
     text(box, "pauseTitle", {0, 10, 500, 50}, "游戏暂停", 32);
     hudButton(box, "exitpause", {40, 80, 420, 50}, kGreen, btn, "继续游戏");
@@ -464,7 +474,10 @@ void buildCameraControls(GameObject* ui) {
 // The frame-rate overlay and the traffic figures, on a panel that a small button shows and hides.
 void buildInfoPanel(GameObject* ui) {
     GameObject* panel = node(ui, "setPanel", {0, 0, kW, kH});
-    node(panel, "FPSshow", {50, 0, kW, 9})->AddComponent<FPSshow>();
+    // The overlay writes from 50 units into its holder: below the top bar, right of the hint,
+    // so it never covers the clock.
+    GameObject* fpsHolder = node(panel, "FPSshowHolder", {850, 62, 330, 30});
+    node(fpsHolder, "FPSshow", {50, 0, kW, 9})->AddComponent<FPSshow>();
 
     GameObject* density = image(panel, "densityPanel", {240, 150, 300, 150}, kShade)->gameObject();
     auto* ctr = density->AddComponent<DensityController>();
@@ -538,7 +551,9 @@ void BuildPlayUI(GameObject* ui) {
     for (int i = 0; i < 12; ++i) di->popUp.Pop1_Images.push_back(fmt::format("ui/pop1_{}", i));
 
     buildStartPanel(ui, di, btn);
-    BuildSettingPanel(ui);
+    // The settings button belongs to the top bar: every modal panel above then dims it too.
+    if (GameObject* settings = BuildSettingPanel(ui))
+        if (GameObject* open = settings->Find("SettingPanel")) open->SetParent(ui->Find("topBar"));
     attachHandlingPage(ui);
     BuildGetCoins(ui);
     btn->keyHelp = BuildKeyHelp(ui);  // last, so it lies over everything

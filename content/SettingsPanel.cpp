@@ -18,8 +18,8 @@ namespace {
 using engine::GameObject;
 using engine::UiRect;
 
-const glm::vec4 kShade{0.0f, 0.0f, 0.0f, 0.55f};
-const glm::vec4 kWindow{0.12f, 0.16f, 0.24f, 0.95f};
+const glm::vec4 kShade{0.0f, 0.0f, 0.0f, 0.72f};   // dims everything under the open panel
+const glm::vec4 kWindow{0.12f, 0.16f, 0.24f, 1.0f};  // opaque, so its texts read over any view
 const glm::vec4 kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 const glm::vec4 kBlue{0.2f, 0.5f, 0.9f, 1.0f};
 const glm::vec4 kGrey{0.45f, 0.47f, 0.5f, 0.9f};
