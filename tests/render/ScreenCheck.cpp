@@ -298,6 +298,25 @@ TEST_F(GameScreens, TouchControlsStepAsideWhileTheKeysDrive) {
     expectGlyphs(keys, {1000, 540, 70, 60}, white, 2, "喇叭");
 }
 
+TEST_F(GameScreens, ResultPanelSaysWhatEachButtonDoesOverADimmedScreen) {
+    EXPECT_EQ(reply("active resultPanel")["value"], true) << "opening the front door in the terminal bay ends the run";
+    EXPECT_EQ(reply("text ctnGameAmount")["value"], "2500") << "the amounts stay texts of their own";
+    EXPECT_EQ(reply("text dmoneyAmount")["value"], "5000");
+    const Shot s = load("level_result.png"), before = load("level_chase.png");
+    expectDrawn(s);
+    expectGlyphs(s, {380, 582, 240, 38}, white, 2, "领取");
+    expectGlyphs(s, {440, 620, 180, 36}, white, 4, "2500");
+    expectGlyphs(s, {740, 582, 140, 38}, dark, 2, "双倍");
+    expectGlyphs(s, {720, 620, 180, 36}, dark, 4, "5000");
+    EXPECT_GT(s.count({690, 586, 40, 32}, [](glm::vec3 c) { return c.r > 0.7f && c.g < 0.35f; }), 150) << "the video mark";
+    // The panel is solid: nothing of the road shows through beside its rows.
+    EXPECT_TRUE(near(s.mean({250, 260, 90, 240}), {0.12f, 0.16f, 0.24f}, 0.02f)) << "the panel lets the view through";
+    // Everything under it is dimmed, the top bar's buttons too.
+    for (const Region r : {Region{1162, 6, 48, 12}, Region{1222, 6, 48, 12}, Region{30, 545, 90, 12}}) {
+        EXPECT_LT(lum(s.mean(r)), 0.5f * lum(before.mean(r))) << "not dimmed at " << r.x << "," << r.y;
+    }
+}
+
 TEST_F(GameScreens, KeyHelpListsTheKeysOverTheDrivingScreen) {
     EXPECT_EQ(reply("active keyHelp")["value"], true) << "F1 shows the key help";
     const Shot s = load("level_keyhelp.png");
