@@ -3,10 +3,12 @@
 
 #include "content/LevelParts.h"
 #include "content/RouteScenes.h"
+#include "engine/render/PictureColours.h"
 #include "game/level/DrivingInterface.h"
 #include "game/level/Game_Manager.h"
 #include "game/platform/ConsoleExtensions.h"
 #include "game/autopilot/Autopilot.h"
+#include "game/bus/PlayerCtr.h"
 
 namespace content {
 
@@ -30,6 +32,8 @@ void addDemoDrive() {
 
 void RegisterAllScenes(bool testRoad) {
     DrivingInterface::RegisterPrefab(BuildPlayUI);
+    // The bus icons of the menus and the HUD wear each model's own body colour.
+    engine::PictureColours::Set("bus", BusPalette::OwnColors());
     RegisterStartScene();
     RegisterMainMenuScene();
     if (testRoad)

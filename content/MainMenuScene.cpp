@@ -160,8 +160,10 @@ void buildCardTemplate(MainUICtr* ctr, GameObject* container) {
     text(card, "restriction", {160, 6, 180, 24}, "", 15, kRed);
     GameObject* cover = node(card, "notOwned", {0, 0, 405, 110}, false);
     cover->AddComponent<engine::Image>()->color = kShade;
-    image(cover, "busIcon", {170, 20, 64, 48}, kWhite, "bus_icon_0");
-    text(cover, "label", {100, 74, 205, 28}, "未拥有该车型", 16, kWhite);
+    // The bus it takes sits where the card shows its bus, the words beside it: the route's
+    // names stay readable under the cover.
+    image(cover, "busIcon", {338, 58, 56, 44}, kWhite, "bus_icon_0");
+    text(cover, "label", {288, 33, 114, 24}, "未拥有该车型", 15, kWhite);
 }
 
 GameObject* buildCityPage(MainUICtr* ctr, GameObject* map, const std::string& name, engine::Handle<GameObject>& field,

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/render/PictureColours.h"
+
 namespace frontend {
 
 namespace {
@@ -189,6 +191,87 @@ void video(Painter& g) {
     g.fill([&](float u, float v) { return polygon(u, v, play) - 0.01f; }, kWhiteC);
 }
 
+// A ticket: a rounded strip with a notch either side and a dashed tear line.
+void ticket(Painter& g, Col paper) {
+    auto shape = [](float u, float v) {
+        return std::max(box(u, v, 0.5f, 0.5f, 0.44f, 0.26f, 0.05f),
+                        -std::min(circle(u, v, 0.06f, 0.5f, 0.08f), circle(u, v, 0.94f, 0.5f, 0.08f)));
+    };
+    g.fill([&](float u, float v) { return shape(u, v) - 0.03f; }, withA(kDark, 0.8f));
+    g.paint(shape, [paper](float, float v) { return mixCol(paper, {paper.r * 0.85f, paper.g * 0.85f, paper.b * 0.85f}, v); });
+    for (int i = 0; i < 5; ++i) {
+        const float y = 0.3f + 0.1f * static_cast<float>(i);
+        g.fill([y](float u, float v) { return box(u, v, 0.68f, y, 0.012f, 0.03f, 0.0f); }, withA(kWhiteC, 0.8f));
+    }
+}
+
+// The item shop's goods, by their place in the shop: an energy drink, the quick-boarding ticket,
+// the star ticket, the repair kit, the fuel can and the full-restore pack.
+void shopItem(Painter& g, int which) {
+    switch (((which % 6) + 6) % 6) {
+        case 0: {  // a can: red body, silver lid and foot, a gold band
+            auto can = [](float u, float v) { return box(u, v, 0.5f, 0.52f, 0.22f, 0.38f, 0.06f); };
+            g.fill([&](float u, float v) { return can(u, v) - 0.03f; }, withA(kDark, 0.8f));
+            g.paint(can, [](float u, float) { return mixCol({0.95f, 0.2f, 0.2f}, {0.65f, 0.08f, 0.1f}, std::fabs(u - 0.42f) * 3.0f); });
+            g.fill([](float u, float v) { return box(u, v, 0.5f, 0.17f, 0.2f, 0.035f, 0.02f); }, {0.82f, 0.84f, 0.88f});
+            g.fill([](float u, float v) { return box(u, v, 0.5f, 0.87f, 0.2f, 0.03f, 0.02f); }, {0.82f, 0.84f, 0.88f});
+            g.fill([](float u, float v) { return box(u, v, 0.5f, 0.5f, 0.22f, 0.09f, 0.0f); }, {1.0f, 0.8f, 0.2f});
+            const std::vector<V2> bolt{{0.53f, 0.42f}, {0.44f, 0.52f}, {0.5f, 0.52f}, {0.46f, 0.6f}, {0.57f, 0.48f}, {0.51f, 0.48f}};
+            g.fill([&](float u, float v) { return polygon(u, v, bolt); }, {0.75f, 0.1f, 0.1f});
+            break;
+        }
+        case 1: {  // an orange ticket with a forward arrow: boarding goes faster
+            ticket(g, {1.0f, 0.62f, 0.2f});
+            g.fill([](float u, float v) { return segment(u, v, {0.22f, 0.5f}, {0.5f, 0.5f}, 0.07f); }, kWhiteC);
+            const std::vector<V2> head{{0.47f, 0.38f}, {0.6f, 0.5f}, {0.47f, 0.62f}};
+            g.fill([&](float u, float v) { return polygon(u, v, head); }, kWhiteC);
+            break;
+        }
+        case 2: {  // a purple ticket with a gold star
+            ticket(g, {0.62f, 0.4f, 0.9f});
+            const auto pts = starPoints(0.4f, 0.51f, 0.17f, 0.075f);
+            g.fill([&](float u, float v) { return polygon(u, v, pts); }, {1.0f, 0.82f, 0.2f});
+            break;
+        }
+        case 3: {  // a red tool box with a handle and a white cross
+            g.fill([](float u, float v) { return ring(u, v, 0.5f, 0.36f, 0.14f, 0.06f) + std::max(0.0f, (v - 0.36f)) * 10.0f; },
+                   {0.3f, 0.3f, 0.33f});
+            auto body = [](float u, float v) { return box(u, v, 0.5f, 0.62f, 0.4f, 0.24f, 0.05f); };
+            g.fill([&](float u, float v) { return body(u, v) - 0.03f; }, withA(kDark, 0.8f));
+            g.paint(body, [](float, float v) { return mixCol({0.92f, 0.25f, 0.2f}, {0.7f, 0.12f, 0.1f}, (v - 0.38f) / 0.48f); });
+            g.fill([](float u, float v) { return box(u, v, 0.5f, 0.52f, 0.4f, 0.02f, 0.0f); }, withA(kDark, 0.5f));
+            g.fill([](float u, float v) {
+                return std::min(box(u, v, 0.5f, 0.66f, 0.04f, 0.12f, 0.01f), box(u, v, 0.5f, 0.66f, 0.12f, 0.04f, 0.01f));
+            }, kWhiteC);
+            break;
+        }
+        case 4: {  // a green fuel can with its spout and a drop
+            const std::vector<V2> can{{0.2f, 0.3f}, {0.62f, 0.3f}, {0.8f, 0.45f}, {0.8f, 0.9f}, {0.2f, 0.9f}};
+            g.fill([&](float u, float v) { return polygon(u, v, can) - 0.03f; }, withA(kDark, 0.8f));
+            g.paint([&](float u, float v) { return polygon(u, v, can); },
+                    [](float, float v) { return mixCol({0.3f, 0.75f, 0.35f}, {0.15f, 0.5f, 0.2f}, (v - 0.3f) / 0.6f); });
+            g.fill([](float u, float v) { return segment(u, v, {0.66f, 0.3f}, {0.8f, 0.14f}, 0.08f); }, {0.3f, 0.3f, 0.33f});
+            g.fill([](float u, float v) { return box(u, v, 0.38f, 0.22f, 0.1f, 0.04f, 0.02f); }, {0.3f, 0.3f, 0.33f});
+            g.fill([](float u, float v) {
+                return std::min(circle(u, v, 0.5f, 0.66f, 0.1f),
+                                polygon(u, v, {{0.41f, 0.63f}, {0.5f, 0.44f}, {0.59f, 0.63f}}));
+            }, {1.0f, 0.85f, 0.25f});
+            break;
+        }
+        default: {  // a gift pack: a blue box with a gold ribbon and bow
+            auto box0 = [](float u, float v) { return box(u, v, 0.5f, 0.62f, 0.38f, 0.26f, 0.04f); };
+            g.fill([&](float u, float v) { return box0(u, v) - 0.03f; }, withA(kDark, 0.8f));
+            g.paint(box0, [](float, float v) { return mixCol({0.3f, 0.6f, 0.95f}, {0.15f, 0.4f, 0.75f}, (v - 0.36f) / 0.52f); });
+            g.fill([](float u, float v) { return box(u, v, 0.5f, 0.62f, 0.06f, 0.26f, 0.0f); }, {1.0f, 0.8f, 0.2f});
+            g.fill([](float u, float v) { return box(u, v, 0.5f, 0.47f, 0.38f, 0.05f, 0.0f); }, {1.0f, 0.8f, 0.2f});
+            g.fill([](float u, float v) {
+                return std::min(circle(u, v, 0.39f, 0.28f, 0.09f), circle(u, v, 0.61f, 0.28f, 0.09f));
+            }, {1.0f, 0.8f, 0.2f});
+            break;
+        }
+    }
+}
+
 void warning(Painter& g) {
     const std::vector<V2> tri{{0.5f, 0.1f}, {0.93f, 0.86f}, {0.07f, 0.86f}};
     g.fill([&](float u, float v) { return polygon(u, v, tri) - 0.03f; }, kWhiteC);
@@ -262,7 +345,9 @@ void door(Painter& g) {
 }
 
 void bus(Painter& g, int number) {
-    const Col paint = hsvCol(0.58f + 0.13f * static_cast<float>(std::max(number, 0)), 0.65f, 0.88f);
+    // The model's own paint when the game gave the bus pictures their colours.
+    Col paint = hsvCol(0.58f + 0.13f * static_cast<float>(std::max(number, 0)), 0.65f, 0.88f);
+    if (const auto own = engine::PictureColours::Get("bus", number)) paint = {own->r, own->g, own->b};
     const Col glass{0.78f, 0.9f, 1.0f};
     g.fill([](float u, float v) { return box(u, v, 0.5f, 0.52f, 0.47f, 0.27f, 0.07f); }, withA(kDark, 0.7f));
     g.paint([](float u, float v) { return box(u, v, 0.5f, 0.52f, 0.45f, 0.25f, 0.06f); },
@@ -548,6 +633,7 @@ void icon(Painter& g, const TextureRecipe& r) {
     else if (i == "lamp") lamp(g);
     else if (i == "door") door(g);
     else if (i == "bus") bus(g, r.number);
+    else if (i == "shop_item") shopItem(g, r.number);
     else if (i == "avatar") avatar(g, r.hash, r.number);
     else if (i == "logo") logo(g, r.hash, r.number);
     else if (i == "route") routeMap(g, r.hash, r.number);

@@ -106,6 +106,7 @@ std::string iconFor(const std::vector<std::string>& w) {
             if (has(k)) return std::string("ctrl_") + k;
     }
     if (has("dashboard")) return "dashboard";
+    if (has("porp")) return "shop_item";
     if (has("zoom")) return has("out") ? "zoom_out" : "zoom_in";
     if (has("lottery") && has("wheel")) return "prize_wheel";
     if (has("steering")) return "steering";
@@ -240,9 +241,9 @@ TextureRecipe recipeFor(std::string_view id) {
     const std::string l = lower(id);
     r.hash = stableHash(l);
     if (const int n = numberAfter(l, "skin"); n >= 0) {
+        // A swatch of the paint itself: no numeral over the pattern.
         r.kind = TextureKind::Skin;
         r.number = n;
-        r.label = std::to_string(n);
         return r;
     }
     static const std::pair<const char*, const char*> surfaces[] = {

@@ -188,6 +188,9 @@ TEST_F(GameScreens, GarageWithASkinOnTheBus) {
     EXPECT_GT(s.colours({910, 156, 350, 320}), 300u) << "the grid of skins";
     expectGlyphs(s, {1040, 490, 170, 72}, white, 5, "12000");
     expectGlyphs(s, {910, 96, 170, 50}, white, 2, "颜色");
+    // Each swatch is the paint itself: no white numeral over skins 1 and 4 (orange, green).
+    for (const Region r : {Region{1010, 186, 50, 42}, Region{922, 264, 50, 42}})
+        EXPECT_LT(s.count(r, white), 12) << "a numeral over the swatch at " << r.x << "," << r.y;
 }
 
 TEST_F(GameScreens, RouteMap) {
@@ -202,6 +205,12 @@ TEST_F(GameScreens, RouteMap) {
         EXPECT_GT(s.colours(card), 100u) << "card " << i << " shows its route";
     }
     EXPECT_LT(s.count({850, 560, 380, 100}, dark), 20) << "no fifteenth card";
+    // The second card needs a bus the player lacks (the white QQ666): its destination stays
+    // readable under the cover, the bus it takes sits at the card's right.
+    const Region destination{575, 144, 110, 24};
+    EXPECT_GT(s.count(destination, [](glm::vec3 c) { return lum(c) < 0.15f; }), 40) << "the destination's name";
+    EXPECT_LT(s.count(destination, white), 10) << "something white lies over the destination";
+    EXPECT_GT(s.count({765, 170, 52, 40}, [](glm::vec3 c) { return lum(c) > 0.7f; }), 200) << "the white bus of the restriction";
 }
 
 TEST_F(GameScreens, LevelChaseViewDrivenByKeyboard) {

@@ -12,6 +12,7 @@
 
 #include "frontend/KeyShortcuts.h"
 #include "frontend/ProceduralTextures.h"
+#include "engine/render/PictureColours.h"
 #include "frontend/UiLayout.h"
 
 using namespace engine;
@@ -203,7 +204,7 @@ TEST(InterfacePictures, SpriteIdsDrawAsWhatTheyName) {
         {"ui/ctrl_tilt", TextureKind::Icon, "ctrl_tilt", true}, {"ui/panel_sign", TextureKind::Panel, "", false},
         {"ui/sign_day", TextureKind::Panel, "", false},        {"ui/frame_selected", TextureKind::Frame, "", false},
         {"ui/sign_today", TextureKind::Frame, "", false},      {"start_background", TextureKind::Scenery, "", false},
-        {"background", TextureKind::Badge, "", false},         {"ui/porp_3", TextureKind::Badge, "", false},
+        {"background", TextureKind::Badge, "", false},         {"ui/porp_3", TextureKind::Icon, "shop_item", true},
     };
     for (auto& c : cases) {
         const auto r = frontend::recipeFor(c.id);
@@ -227,6 +228,37 @@ TEST(InterfacePictures, IconsAreShapesOnAClearGroundAndDifferByNumber) {
 
 // Over a square of the hue, the shade picture gives what the colour picker reads at that spot:
 // (white + (hue - white) * across) * brightness, brightness 1 at the top and 0 at the foot.
+// The bus icons wear the body colour the game gives each model; the shop's goods and the skins
+// are pictures, not numbers.
+TEST(InterfacePictures, BusIconsWearTheirModelsPaintAndGoodsArePictures) {
+    const struct {
+        int bus;
+        glm::vec3 paint;
+    } cases[] = {{0, {0.2f, 0.55f, 0.85f}}, {2, {0.9f, 0.3f, 0.2f}}, {4, {0.95f, 0.75f, 0.2f}}};
+    std::vector<glm::vec4> colours(5, glm::vec4(0.5f, 0.5f, 0.5f, 1.0f));
+    for (const auto& c : cases) colours[static_cast<size_t>(c.bus)] = glm::vec4(c.paint, 1.0f);
+    engine::PictureColours::Set("bus", colours);
+    for (const auto& c : cases) {
+        const frontend::Pixels p = frontend::makeTexture("bus_icon_" + std::to_string(c.bus), 64);
+        const uint8_t* body = &p.rgba[(35 * 64 + 12) * 4];  // the lower body, left of the door
+        const glm::vec3 seen{body[0] / 255.0f, body[1] / 255.0f, body[2] / 255.0f};
+        // The body is the paint, a touch darker towards its foot.
+        const glm::vec3 ratio = seen / c.paint;
+        EXPECT_NEAR(ratio.r, ratio.g, 0.08f) << "bus " << c.bus;
+        EXPECT_NEAR(ratio.g, ratio.b, 0.08f) << "bus " << c.bus;
+        EXPECT_GT(ratio.r, 0.8f) << "bus " << c.bus;
+    }
+    engine::PictureColours::Set("bus", {});
+    std::vector<std::vector<uint8_t>> goods;
+    for (int i = 0; i < 6; ++i) {
+        const auto r = frontend::recipeFor("ui/porp_" + std::to_string(i));
+        EXPECT_TRUE(r.label.empty()) << "item " << i << " carries a numeral";
+        goods.push_back(frontend::makeTexture("ui/porp_" + std::to_string(i), 32).rgba);
+        for (int j = 0; j < i; ++j) EXPECT_NE(goods[static_cast<size_t>(i)], goods[static_cast<size_t>(j)]) << i << " and " << j;
+    }
+    EXPECT_TRUE(frontend::recipeFor("skin_3").label.empty()) << "a skin is its swatch, without a numeral";
+}
+
 TEST(InterfacePictures, ShadeSquareOverItsHueIsThePickersSquare) {
     const int n = 64;
     const frontend::Pixels p = frontend::makeTexture("ui/shade_square", n);
