@@ -2,6 +2,7 @@
 #include "app/Options.h"
 
 #include <CLI/CLI.hpp>
+#include <cstdio>
 #include <cstdlib>
 #include <ostream>
 
@@ -59,6 +60,8 @@ int ParseOptions(int argc, const char* const* argv, Options& options, std::ostre
     cli.add_flag("--offline", options.offline, "report no network reachability");
     cli.add_option("--config-url", configUrl, "endpoint of the remote configuration (http or https)")
         ->type_name("URL");
+    std::string windowSize;
+    cli.add_option("--window", windowSize, "the window's size at start (default 1280x720)")->type_name("WxH");
     cli.add_flag("--test-road", options.testRoad, "play every route on the flat test road (for tests)");
     cli.add_option("--ads", ads, "how rewarded videos end")
         ->check(CLI::IsMember({"complete", "unavailable", "fail"}))
@@ -103,6 +106,15 @@ int ParseOptions(int argc, const char* const* argv, Options& options, std::ostre
     if (cli.count("--config-url")) {
         if (!isHttpUrl(configUrl)) return bad("--config-url: \"" + configUrl + "\" is not an http:// or https:// URL");
         options.configUrl = configUrl;
+    }
+    if (cli.count("--window")) {
+        int w = 0, h = 0;
+        char x = 0, extra = 0;
+        if (std::sscanf(windowSize.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || x != 'x' || w < 320 || h < 240 ||
+            w > 16384 || h > 16384)
+            return bad("--window: \"" + windowSize + "\" is not a size WxH from 320x240 to 16384x16384");
+        options.windowWidth = w;
+        options.windowHeight = h;
     }
     options.ads = ads == "unavailable" ? AdOutcome::Unavailable : ads == "fail" ? AdOutcome::Fail : AdOutcome::Complete;
     options.permissionsGranted = permissions == "granted";

@@ -22,6 +22,7 @@ struct Options {
     AdOutcome ads = AdOutcome::Complete;
     bool permissionsGranted = true;
     bool testRoad = false;  // every route on the flat test road instead of its city (for tests)
+    int windowWidth = 1280, windowHeight = 720;  // the window's size at start, in pixels
 };
 
 // Parses the arguments. Returns -1 to go on, or the exit status: 0 after --help, 2 for a bad

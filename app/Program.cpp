@@ -70,6 +70,8 @@ bool Program::Boot(std::string& error) {
         window_ = std::make_unique<Window>();
         WindowSettings ws;
         ws.fontPath = settings_.fontPath;
+        ws.width = options_.windowWidth;
+        ws.height = options_.windowHeight;
         if (!window_->open(ws, error)) {
             window_.reset();
             return false;

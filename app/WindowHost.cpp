@@ -27,6 +27,8 @@ bool Window::ShowMessage(const std::string& title, const std::string& text, std:
 bool Window::open(const WindowSettings& settings, std::string& error) {
     frontend::WindowOptions options;
     options.fontPath = settings.fontPath;
+    options.width = settings.width;
+    options.height = settings.height;
     impl_->open = impl_->window.open(options, error);
     return impl_->open;
 }

@@ -9,6 +9,7 @@ namespace app {
 
 struct WindowSettings {
     std::string fontPath;
+    int width = 1280, height = 720;
 };
 
 class Window {

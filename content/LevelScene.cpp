@@ -103,9 +103,12 @@ void buildServiceSigns(GameObject* root) {
     canvas->AddComponent<engine::Canvas>()->sortingOrder = 5;
     static const char* const kNames[] = {"加油站", "休息区", "维修站"};
     const glm::vec4 colours[] = {{0.9f, 0.3f, 0.2f, 1.0f}, {0.3f, 0.7f, 0.4f, 1.0f}, {0.3f, 0.4f, 0.9f, 1.0f}};
+    // One column at the right edge: the three signs keep together in any window shape.
+    GameObject* column = canvas->CreateChild("ServiceSignColumn");
+    column->rect = {1190, 120, 80, 144};
     for (int i = 0; i < 3; ++i) {
-        GameObject* sign = canvas->CreateChild(fmt::format("ShowPop_UpPanelCheck_{}", i));
-        sign->rect = {1190, 120.0f + 50.0f * i, 80, 44};
+        GameObject* sign = column->CreateChild(fmt::format("ShowPop_UpPanelCheck_{}", i));
+        sign->rect = {0, 50.0f * i, 80, 44};
         sign->AddComponent<engine::Image>()->color = colours[i];
         auto* ctr = sign->AddComponent<ServiceStopSign>();
         ctr->stopType = i;

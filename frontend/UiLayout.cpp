@@ -24,6 +24,8 @@ UiScale UiScale::forWindow(int w, int h) {
 
 namespace {
 
+glm::vec2 g_spread{0.0f};
+
 glm::mat3 translation(float x, float y) {
     glm::mat3 m(1.0f);
     m[2] = glm::vec3(x, y, 1.0f);
@@ -55,7 +57,23 @@ engine::UiRect boundsOf(const glm::mat3& m, float w, float h) {
     return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
 }
 
-void walk(GameObject* g, const glm::mat3& parent, bool isRoot, float alpha, bool raycasts, std::vector<UiNode>& out) {
+bool coversScreen(const engine::UiRect& r) {
+    return r.x <= 1.0f && r.y <= 1.0f && r.x + r.w >= engine::Canvas::kReferenceWidth - 1.0f &&
+           r.y + r.h >= engine::Canvas::kReferenceHeight - 1.0f;
+}
+
+// Which way an element at `centre` along a side of `length` moves into the window's room:
+// -0.5 with the near edge, +0.5 with the far one, 0 in the middle third.
+float anchorOf(float centre, float length) {
+    if (centre < length / 3.0f) return -0.5f;
+    if (centre > length * 2.0f / 3.0f) return 0.5f;
+    return 0.0f;
+}
+
+// `onScreen`: the parent is the canvas or covers the screen, so the element takes its own place
+// in the window's room; below any other parent it moves with that parent.
+void walk(GameObject* g, const glm::mat3& parent, bool isRoot, bool onScreen, float alpha, bool raycasts,
+          std::vector<UiNode>& out) {
     if (!g->activeSelf()) return;
     if (auto* group = g->GetComponent<engine::CanvasGroup>(); group && group->enabled()) {
         alpha *= group->alpha;
@@ -67,11 +85,25 @@ void walk(GameObject* g, const glm::mat3& parent, bool isRoot, float alpha, bool
     n.transform = isRoot ? translation(g->rect.x, g->rect.y) : parent * placeInParent(g);
     n.rect = isUpright(n.transform) ? engine::UiRect{n.transform[2].x, n.transform[2].y, g->rect.w, g->rect.h}
                                     : boundsOf(n.transform, g->rect.w, g->rect.h);
+    bool childrenOnScreen = false;
+    glm::mat3 childFrame = n.transform;
+    if (isRoot || (onScreen && coversScreen(n.rect))) {
+        // It spans the window; what it holds is placed on the reference screen as before.
+        childrenOnScreen = true;
+        if (!isRoot && g_spread != glm::vec2(0.0f) && isUpright(n.transform))
+            n.rect = {n.rect.x - g_spread.x * 0.5f, n.rect.y - g_spread.y * 0.5f, n.rect.w + g_spread.x, n.rect.h + g_spread.y};
+    } else if (onScreen && g_spread != glm::vec2(0.0f)) {
+        const glm::vec2 shift{anchorOf(n.rect.x + n.rect.w * 0.5f, engine::Canvas::kReferenceWidth) * g_spread.x,
+                              anchorOf(n.rect.y + n.rect.h * 0.5f, engine::Canvas::kReferenceHeight) * g_spread.y};
+        n.transform = translation(shift.x, shift.y) * n.transform;
+        n.rect.x += shift.x;
+        n.rect.y += shift.y;
+        childFrame = n.transform;
+    }
     n.alpha = alpha;
     n.raycasts = raycasts;
     out.push_back(n);
-    const glm::mat3 childFrame = n.transform;
-    for (auto& c : g->children()) walk(c.get(), childFrame, false, alpha, raycasts, out);
+    for (auto& c : g->children()) walk(c.get(), childFrame, false, childrenOnScreen, alpha, raycasts, out);
 }
 
 void findCanvases(GameObject* g, std::vector<std::pair<engine::Canvas*, GameObject*>>& out) {
@@ -143,8 +175,11 @@ void collectUiFrom(GameObject* root, std::vector<UiNode>& out) {
             alpha *= group->alpha;
             raycasts = raycasts && group->blocksRaycasts;
         }
-    walk(root, glm::mat3(1.0f), true, alpha, raycasts, out);
+    walk(root, glm::mat3(1.0f), true, false, alpha, raycasts, out);
 }
+
+void setScreenSpread(glm::vec2 spread) { g_spread = glm::max(spread, glm::vec2(0.0f)); }
+glm::vec2 screenSpread() { return g_spread; }
 
 bool isUpright(const glm::mat3& m) {
     return m[0][0] == 1.0f && m[0][1] == 0.0f && m[1][0] == 0.0f && m[1][1] == 1.0f;

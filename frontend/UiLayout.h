@@ -19,7 +19,18 @@ struct UiScale {
     static UiScale forWindow(int pixelWidth, int pixelHeight);
     glm::vec2 toPixels(glm::vec2 ref) const { return ref * scale + offset; }
     glm::vec2 toReference(glm::vec2 px) const { return (px - offset) / scale; }
+    // The window's room beyond the reference screen, in reference units (both sides together):
+    // a 4:3 window has room above and below, a wide one at the sides.
+    glm::vec2 spread() const { return scale > 0.0f ? offset * 2.0f / scale : glm::vec2(0.0f); }
 };
+
+// Where the interface may use the window's room beyond the reference screen (UiScale::spread):
+// each element placed straight on the screen (on a canvas, or on a container that covers the
+// screen) keeps to the corner, edge or middle of the third it lies in, and an element that covers
+// the screen (a backdrop, the dimming under a panel) stretches over the whole window. Zero, the
+// default, lays out on the reference screen alone.
+void setScreenSpread(glm::vec2 spread);
+glm::vec2 screenSpread();
 
 // One drawn element, in draw order (later on top).
 struct UiNode {

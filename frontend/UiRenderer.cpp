@@ -132,6 +132,7 @@ void UiRenderer::text(TextRenderer& tr, const std::string& s, const engine::UiRe
     float x = halign == 1 ? r.x + (r.w - tw) * 0.5f : r.x;
     float y = valign == 0 ? r.y : valign == 1 ? r.y + (r.h - th) * 0.5f : r.y + r.h - th;
     quad(std::round(x), std::round(y), tw, th, color, t->id);
+    if (upright_ && alpha_ > 0.5f) drawnTexts_.push_back({s, std::round(x), std::round(y), tw, th});
 }
 
 void UiRenderer::draw(const std::vector<UiNode>& nodes, int width, int height, TextRenderer& tr,
@@ -139,6 +140,7 @@ void UiRenderer::draw(const std::vector<UiNode>& nodes, int width, int height, T
     width_ = width;
     height_ = height;
     scale_ = UiScale::forWindow(width, height);
+    drawnTexts_.clear();
     const float k = scale_.scale;
     glViewport(0, 0, width, height);
     glDisable(GL_DEPTH_TEST);
@@ -165,6 +167,8 @@ void UiRenderer::draw(const std::vector<UiNode>& nodes, int width, int height, T
         // An upright element is drawn where it lies; a turned or scaled one in its own units,
         // carried onto the screen by its transform.
         const bool upright = isUpright(n.transform);
+        upright_ = upright;
+        alpha_ = n.alpha;
         const engine::UiRect r = upright ? px(n.rect) : engine::UiRect{0, 0, n.object->rect.w * k, n.object->rect.h * k};
         if (upright) {
             setTransform(glm::mat3(1.0f));

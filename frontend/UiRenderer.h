@@ -25,6 +25,14 @@ public:
     void draw(const std::vector<UiNode>& nodes, int width, int height, TextRenderer& text, TextureCache& textures,
               const std::function<GLuint(const std::string&)>& targetTexture);
 
+    // A text as the last draw put it on the screen: the box of its ink line(s), in pixels.
+    struct DrawnText {
+        std::string text;
+        float x, y, w, h;
+    };
+    // The upright, visible texts of the last draw, in draw order (for layout checks).
+    const std::vector<DrawnText>& lastTexts() const { return drawnTexts_; }
+
 private:
     void quad(float x, float y, float w, float h, glm::vec4 color, GLuint tex = 0, glm::vec4 uv = {0, 0, 1, 1},
               float radius = 0.0f, float border = 0.0f, glm::vec4 borderColor = {0, 0, 0, 0});
@@ -37,6 +45,9 @@ private:
     GLuint vao_ = 0, vbo_ = 0;
     int width_ = 0, height_ = 0;
     UiScale scale_;
+    bool upright_ = true;  // the element being drawn is not turned or scaled
+    float alpha_ = 1.0f;   // its opacity
+    std::vector<DrawnText> drawnTexts_;
 };
 
 }  // namespace frontend

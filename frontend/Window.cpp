@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "engine/Input.h"
 #include "engine/Log.h"
@@ -163,6 +164,13 @@ struct Window::Impl {
     }
 
     engine::InputField* focusedField() const { return focused.get(); }
+
+    // The interface uses the room of a window shaped unlike the reference screen.
+    void followWindowShape() const {
+        int w, h;
+        drawableSize(w, h);
+        setScreenSpread(UiScale::forWindow(w, h).spread());
+    }
 
     void endEditing() {
         if (engine::InputField* f = focused.get()) {
@@ -439,6 +447,7 @@ bool Window::open(const WindowOptions& options, std::string& error) {
 
 void Window::close() {
     Impl& m = *impl_;
+    setScreenSpread(glm::vec2(0.0f));
     m.releaseAllKeys();
     if (m.audio) m.audio->close();
     m.audio.reset();
@@ -469,6 +478,7 @@ bool Window::isOpen() const { return impl_->window != nullptr; }
 bool Window::pumpEvents() {
     Impl& m = *impl_;
     if (!m.window) return false;
+    m.followWindowShape();
     bool open = true;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -545,6 +555,7 @@ void Window::draw() {
 
     int w, h;
     m.drawableSize(w, h);
+    m.followWindowShape();
     // The bare pass has no edge smoothing either: nothing after the scene but the interface.
     m.ensureFramebuffers(w, h, m.scene.bare() ? 0 : engine::QualitySettings::antiAliasing);
     // Anisotropic filtering by quality; a software renderer pays too much for it and goes without.
@@ -612,7 +623,19 @@ bool Window::screenshot(const std::string& pngPath, std::string& error) {
         error = "no frame has been drawn yet";
         return false;
     }
-    return writePng(pngPath, w, h, rgba, error);
+    if (!writePng(pngPath, w, h, rgba, error)) return false;
+    // Beside the picture, where its texts lie (x, y, width, height in pixels, then the text), so a
+    // check can tell whether any two overlap. Not being able to write it costs the picture nothing.
+    if (FILE* f = std::fopen((pngPath + ".texts.tsv").c_str(), "w")) {
+        for (const UiRenderer::DrawnText& t : impl_->ui.lastTexts()) {
+            std::string oneLine = t.text;
+            std::replace(oneLine.begin(), oneLine.end(), '\n', ' ');
+            std::replace(oneLine.begin(), oneLine.end(), '\t', ' ');
+            std::fprintf(f, "%.0f\t%.0f\t%.0f\t%.0f\t%s\n", t.x, t.y, t.w, t.h, oneLine.c_str());
+        }
+        std::fclose(f);
+    }
+    return true;
 }
 
 int Window::pixelWidth() const {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -472,6 +474,102 @@ TEST_F(GameScreens, LevelCaptionShowsTheAnnouncement) {
     bool told = false;
     for (const json& line : log) told = told || line.get<std::string>().rfind("speech: ", 0) == 0;
     EXPECT_TRUE(told) << "the log says whether the voice is there: " << log.dump();
+
+
+// ---- the layout at other window sizes (layout_screens.cbs, once per size) ----------------------
+
+struct DrawnText {
+    float x, y, w, h;
+    std::string text;
+};
+
+// The texts of a screenshot as the window drew them (its .texts.tsv beside the picture).
+std::vector<DrawnText> drawnTexts(const std::string& shot) {
+    std::vector<DrawnText> out;
+    std::ifstream f(fs::path(folder()) / (shot + ".texts.tsv"));
+    std::string line;
+    while (std::getline(f, line)) {
+        DrawnText t{};
+        std::istringstream in(line);
+        if (in >> t.x >> t.y >> t.w >> t.h) {
+            in.get();
+            std::getline(in, t.text);
+            out.push_back(t);
+        }
+    }
+    return out;
+}
+
+const DrawnText* findText(const std::vector<DrawnText>& all, const std::string& text) {
+    for (const DrawnText& t : all)
+        if (t.text == text) return &t;
+    return nullptr;
+}
+
+class LayoutScreens : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (const std::string why = skipReason(); !why.empty()) GTEST_SKIP() << why;
+        ASSERT_TRUE(fs::exists(fs::path(folder()) / "replies.json")) << "no layout play-through in " << folder();
+        const char* size = std::getenv("CITYBUS_WINDOW");
+        ASSERT_TRUE(size && std::sscanf(size, "%dx%d", &w, &h) == 2) << "CITYBUS_WINDOW=WxH names the window's size";
+        k = std::min(w / 1280.0f, h / 720.0f);
+    }
+    // Every text inside the window, none over another, each drawn at the window's scale.
+    void expectTidy(const std::string& shot, size_t atLeast) {
+        Shot s;
+        std::string error;
+        ASSERT_TRUE(frontend::readPng((fs::path(folder()) / shot).string(), s.img, error)) << error;
+        EXPECT_EQ(s.img.width, w) << shot;
+        EXPECT_EQ(s.img.height, h) << shot;
+        const auto texts = drawnTexts(shot);
+        EXPECT_GE(texts.size(), atLeast) << shot << ": the window reported too few texts";
+        for (const DrawnText& t : texts) {
+            EXPECT_TRUE(t.x >= 0 && t.y >= 0 && t.x + t.w <= w && t.y + t.h <= h) << shot << ": \"" << t.text << "\" leaves the window";
+        }
+        for (size_t a = 0; a < texts.size(); ++a)
+            for (size_t b = a + 1; b < texts.size(); ++b) {
+                const DrawnText &p = texts[a], &q = texts[b];
+                const float ox = std::min(p.x + p.w, q.x + q.w) - std::max(p.x, q.x);
+                const float oy = std::min(p.y + p.h, q.y + q.h) - std::max(p.y, q.y);
+                EXPECT_FALSE(ox > 1.0f && oy > 1.0f) << shot << ": \"" << p.text << "\" overlaps \"" << q.text << "\"";
+            }
+    }
+    int w = 0, h = 0;
+    float k = 1.0f;  // reference units to pixels
+};
+
+TEST_F(LayoutScreens, MainMenuKeepsToTheCornersWithoutOverlaps) {
+    expectTidy("main_menu.png", 10);
+    const auto texts = drawnTexts("main_menu.png");
+    const DrawnText* routes = findText(texts, "城市线路");
+    const DrawnText* redeem = findText(texts, "兑换");
+    ASSERT_TRUE(routes && redeem);
+    EXPECT_LT(routes->x, 300 * k) << "the route button keeps to the left";
+    EXPECT_GT(redeem->x, w - 200 * k) << "the redeem button keeps to the right";
+    EXPECT_GT(redeem->y, h - 110 * k) << "and to the bottom";
+}
+
+TEST_F(LayoutScreens, DrivingScreenKeepsToTheCornersWithoutOverlaps) {
+    expectTidy("hud.png", 20);
+    const auto texts = drawnTexts("hud.png");
+    const DrawnText* pause = findText(texts, "暂停");
+    const DrawnText* engine = findText(texts, "熄火");
+    const DrawnText* clock = findText(texts, "00:00:01");
+    ASSERT_TRUE(pause && engine) << "the pause button and the engine switch are drawn";
+    EXPECT_GT(pause->x + pause->w, w - 70 * k) << "pause at the top right";
+    EXPECT_LT(pause->y, 40 * k);
+    EXPECT_LT(engine->x, 130 * k) << "the engine switch at the bottom left";
+    EXPECT_GT(engine->y, h - 190 * k);
+    // Texts scale with the window: the pause label (20 units of type) is 24 units high and
+    // about 52 wide at any size.
+    EXPECT_NEAR(pause->h, 24 * k, 2.0f);
+    EXPECT_NEAR(pause->w, 52 * k, 3.0f);
+    if (clock) EXPECT_LT(clock->x + clock->w, 230 * k) << "the clock keeps its place left of the distance";
+    for (const DrawnText& t : texts) EXPECT_NE(t.text, "左") << "the touch steering shows while the keys drive";
+    bool fps = false;
+    for (const DrawnText& t : texts) fps = fps || t.text.find("fps") != std::string::npos;
+    EXPECT_TRUE(fps) << "the frame-rate readout is shown (and checked for overlaps)";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 """Plays the render checks' console script in the real window and keeps what it shows.
 
     run_game_screens.py --citybus build/app/citybus --script game_screens.cbs --out DIR [--contact-sheet PNG]
+                        [--window WxH]
 
 Runs citybus under Xvfb (xvfb-run) or, failing that, with SDL's offscreen video driver, in DIR
 with a fresh data folder, so the script's `screenshot NAME.png` lands in DIR. Every command's
@@ -54,6 +55,7 @@ def main():
     ap.add_argument("--out", required=True)
     ap.add_argument("--timeout", type=float, default=240, help="seconds the play-through may take")
     ap.add_argument("--contact-sheet", help="also put every picture of the play-through on one sheet (ImageMagick montage)")
+    ap.add_argument("--window", default="1280x720", help="the window's size, WxH")
     args = ap.parse_args()
 
     out = os.path.abspath(args.out)
@@ -61,7 +63,7 @@ def main():
     os.makedirs(out)
     data = os.path.join(out, "data")
     game = [os.path.abspath(args.citybus), "--offline", "--seed", "3", "--now", "2024-05-10T09:00:00",
-            "--data-dir", data, "--script", os.path.abspath(args.script)]
+            "--data-dir", data, "--script", os.path.abspath(args.script), "--window", args.window]
 
     env = dict(os.environ)
     env["SDL_AUDIODRIVER"] = "dummy"
@@ -72,7 +74,7 @@ def main():
     attempts = []
     xvfb = shutil.which("xvfb-run")
     if xvfb:
-        attempts.append(("Xvfb", [xvfb, "-a", "-s", "-screen 0 1280x720x24 -noreset"] + game, {"SDL_VIDEODRIVER": "x11"}))
+        attempts.append(("Xvfb", [xvfb, "-a", "-s", "-screen 0 1920x1080x24 -noreset"] + game, {"SDL_VIDEODRIVER": "x11"}))
     attempts.append(("SDL offscreen", game, {"SDL_VIDEODRIVER": "offscreen"}))
 
     reasons = []
