@@ -433,7 +433,8 @@ void buildResultPanel(GameObject* layer, DrivingInterface* di, UI_Button* btn) {
 
 void buildPausePanel(GameObject* layer, UI_Button* btn) {
     GameObject* panel = image(layer, "pausePanel", {0, 0, kW, kH}, kDim)->gameObject();
-    GameObject* box = image(panel, "pauseBox", {390, 80, 500, 280}, kPanel)->gameObject();
+    // Over the mission hint, which would otherwise peek out above it.
+    GameObject* box = image(panel, "pauseBox", {390, 56, 500, 280}, kPanel)->gameObject();
     text(box, "pauseTitle", {0, 10, 500, 50}, "游戏暂停", 32);
     hudButton(box, "exitpause", {40, 80, 420, 50}, kGreen, btn, "继续游戏");
     hudButton(box, "mainScene", {40, 140, 420, 50}, kBlue, btn, "返回主菜单");
