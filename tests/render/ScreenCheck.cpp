@@ -227,6 +227,11 @@ TEST_F(GameScreens, LevelChaseViewDrivenByKeyboard) {
         << "the bus in the middle of the view";
     expectGlyphs(s, {400, 6, 56, 44}, white, 2, "油量");
     EXPECT_GT(s.colours({20, 70, 200, 200}), 30u) << "the mini-map";
+    // The dashboard switches' labels sit on a dark backing of their own, whatever the road shows.
+    for (int i = 0; i < 4; ++i) {
+        const Region beside{142 + 70 * i, 582, 6, 14};
+        EXPECT_LT(lum(s.mean(beside)), 0.22f) << "no backing behind the label of switch " << i;
+    }
     // The camera rides behind the bus and above it.
     const glm::vec3 cam = position(reply("pose m_camera")), bus = position(reply("pose Cars_0"));
     const float yaw = glm::radians(yawDegrees(reply("pose Cars_0")));
