@@ -570,7 +570,9 @@ TEST_F(LayoutScreens, DrivingScreenKeepsToTheCornersWithoutOverlaps) {
     // about 52 wide at any size.
     EXPECT_NEAR(pause->h, 24 * k, 2.0f);
     EXPECT_NEAR(pause->w, 52 * k, 3.0f);
-    if (clock) EXPECT_LT(clock->x + clock->w, 230 * k) << "the clock keeps its place left of the distance";
+    if (clock) {
+        EXPECT_LT(clock->x + clock->w, 230 * k) << "the clock keeps its place left of the distance";
+    }
     for (const DrawnText& t : texts) EXPECT_NE(t.text, "左") << "the touch steering shows while the keys drive";
     bool fps = false;
     for (const DrawnText& t : texts) fps = fps || t.text.find("fps") != std::string::npos;
