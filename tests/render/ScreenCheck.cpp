@@ -283,24 +283,62 @@ TEST_F(GameScreens, SpeedometerDigitsFollowTheSpeed) {
     EXPECT_GT(changed, 40) << "the speedometer's digits look the same at " << shown[0]["value"] << " and " << shown[1]["value"];
 }
 
+struct DrawnText {
+    float x, y, w, h;
+    std::string text;
+};
+
+// The texts of a screenshot as the window drew them (its .texts.tsv beside the picture).
+std::vector<DrawnText> drawnTexts(const std::string& shot) {
+    std::vector<DrawnText> out;
+    std::ifstream f(fs::path(folder()) / (shot + ".texts.tsv"));
+    std::string line;
+    while (std::getline(f, line)) {
+        DrawnText t{};
+        std::istringstream in(line);
+        if (in >> t.x >> t.y >> t.w >> t.h) {
+            in.get();
+            std::getline(in, t.text);
+            out.push_back(t);
+        }
+    }
+    return out;
+}
+
+const DrawnText* findText(const std::vector<DrawnText>& all, const std::string& text) {
+    for (const DrawnText& t : all)
+        if (t.text == text) return &t;
+    return nullptr;
+}
+
 // The touch-only controls of the driving screen, each with the white label it shows when drawn.
 struct TouchControl {
-    const char* name;
-    Region label;
+    const char* label;
+    Region box;  // inside the button
 };
 const TouchControl kTouchControls[] = {
-    {"steering button 左", {225, 445, 40, 40}},
-    {"steering button 右", {325, 445, 40, 40}},
-    {"brake button 刹车", {1090, 445, 70, 40}},
+    {"左", {205, 425, 80, 80}},
+    {"右", {305, 425, 80, 80}},
+    {"刹车", {1085, 425, 80, 80}},
 };
 
 TEST_F(GameScreens, TouchControlsStepAsideWhileTheKeysDrive) {
     EXPECT_EQ(reply("active steerLeft")["value"], true) << "the faded controls stay in place for scripts";
     const Shot keys = load("level_chase.png"), mouse = load("level_mouse.png");
     expectDrawn(mouse);
+    // The window draws no label of a faded control; after the click they are back, each on its
+    // flat grey button, which the view showed through before.
+    const auto keyTexts = drawnTexts("level_chase.png"), mouseTexts = drawnTexts("level_mouse.png");
+    ASSERT_GT(keyTexts.size(), 10u) << "the window reported the texts of the keyboard shot";
     for (const TouchControl& c : kTouchControls) {
-        EXPECT_LT(keys.count(c.label, white), 10) << c.name << " still drawn while the keys drive";
-        EXPECT_GT(mouse.count(c.label, white), 40) << c.name << " not back after the mouse click";
+        EXPECT_EQ(findText(keyTexts, c.label), nullptr) << c.label << " still drawn while the keys drive";
+        EXPECT_NE(findText(mouseTexts, c.label), nullptr) << c.label << " not back after the mouse click";
+        EXPECT_GT(mouse.count(c.box, white), 40) << c.label << ": its label in the picture";
+        const glm::vec3 grey = mouse.at(c.box.x + 2, c.box.y + 2);
+        EXPECT_GT(mouse.count(c.box, [&](glm::vec3 p) { return near(p, grey, 0.02f); }), c.box.w * c.box.h / 2)
+            << c.label << ": a flat button after the click";
+        EXPECT_LT(keys.count(c.box, [&](glm::vec3 p) { return near(p, grey, 0.02f); }), c.box.w * c.box.h / 2)
+            << c.label << ": the button still covers the view while the keys drive";
     }
     // The accelerator and the gear lever: solid grey after the click, the view before it.
     for (const Region r : {Region{1185, 530, 70, 170}, Region{525, 540, 30, 160}}) {
@@ -482,34 +520,6 @@ TEST_F(GameScreens, LevelCaptionShowsTheAnnouncement) {
 
 
 // ---- the layout at other window sizes (layout_screens.cbs, once per size) ----------------------
-
-struct DrawnText {
-    float x, y, w, h;
-    std::string text;
-};
-
-// The texts of a screenshot as the window drew them (its .texts.tsv beside the picture).
-std::vector<DrawnText> drawnTexts(const std::string& shot) {
-    std::vector<DrawnText> out;
-    std::ifstream f(fs::path(folder()) / (shot + ".texts.tsv"));
-    std::string line;
-    while (std::getline(f, line)) {
-        DrawnText t{};
-        std::istringstream in(line);
-        if (in >> t.x >> t.y >> t.w >> t.h) {
-            in.get();
-            std::getline(in, t.text);
-            out.push_back(t);
-        }
-    }
-    return out;
-}
-
-const DrawnText* findText(const std::vector<DrawnText>& all, const std::string& text) {
-    for (const DrawnText& t : all)
-        if (t.text == text) return &t;
-    return nullptr;
-}
 
 class LayoutScreens : public ::testing::Test {
 protected:
