@@ -80,13 +80,13 @@ engine::Scrollbar* bar(GameObject* parent, const std::string& name, UiRect rect,
 
 // ---- driving HUD ----------------------------------------------------------------------------
 
-void buildTopBar(GameObject* ui, DrivingInterface* di, UI_Button* btn) {
+void buildTopBar(GameObject* ui, Game_Manager* gm, UI_Button* btn) {
     GameObject* top = image(ui, "topBar", {0, 0, kW, 56}, kShade)->gameObject();
-    di->tbusIcon = image(top, "tbusIcon", {8, 4, 48, 48}, kWhite, "ui/bus_0");
-    di->time = text(top, "time", {64, 8, 140, 40}, "00:00:00", 26);
-    di->Route_distance = text(top, "Route_distance", {210, 8, 160, 40}, "0.00Km", 24);
+    gm->tbusIcon = image(top, "tbusIcon", {8, 4, 48, 48}, kWhite, "ui/bus_0");
+    gm->time = text(top, "time", {64, 8, 140, 40}, "00:00:00", 26);
+    gm->Route_distance = text(top, "Route_distance", {210, 8, 160, 40}, "0.00Km", 24);
     image(top, "diamondIcon", {980, 12, 32, 32}, kWhite, "ui/diamond");
-    di->diamondNum = text(top, "diamondNum", {1016, 8, 80, 40}, "0", 24);
+    gm->diamondNum = text(top, "diamondNum", {1016, 8, 80, 40}, "0", 24);
     hudButton(top, "Pause", {1220, 4, 52, 48}, kBlue, btn, "暂停");
 
     // The three gauges: each text sits on the coloured frame, whose child 1 is the warning mark
@@ -95,16 +95,16 @@ void buildTopBar(GameObject* ui, DrivingInterface* di, UI_Button* btn) {
     for (int i = 0; i < 3; ++i) {
         const float x = 400.0f + static_cast<float>(i) * 180.0f;
         GameObject* frame = image(top, fmt::format("threeInfoFrame_{}", i), {x, 6, 170, 44}, {0, 1, 0, 1})->gameObject();
-        di->popUp.threeInfo.emplace_back(text(frame, fmt::format("threeInfo_{}", i), {60, 0, 70, 44}, "100%", 22, kInk));
+        gm->TpopUp.threeInfo.emplace_back(text(frame, fmt::format("threeInfo_{}", i), {60, 0, 70, 44}, "100%", 22, kInk));
         image(frame, fmt::format("threeInfoWarn_{}", i), {132, 6, 32, 32}, kRed, "ui/warning")->gameObject()->SetActive(false);
         hudButton(frame, fmt::format("popBtn_{}", i + 3), {0, 0, 56, 44}, kClear, btn, kLabels[i],
                   fmt::format("popBtnLabel_{}", i + 3));
     }
 }
 
-void buildDashboard(GameObject* ui, DrivingInterface* di, UI_Button* btn) {
+void buildDashboard(GameObject* ui, Game_Manager* gm, UI_Button* btn) {
     GameObject* dash = node(ui, "dashboard", {0, 520, kW, 200});
-    PlayerCarData& d = di->carData;
+    PlayerCarData& d = gm->Player_CarData;
 
     engine::Button* engineBtn = hudButton(dash, "SetEngine", {20, 20, 110, 60}, kRed, btn);
     d.engine_Text = text(engineBtn->gameObject(), "engine_Text", {0, 0, 110, 60}, "启动", 22);
@@ -128,7 +128,7 @@ void buildDashboard(GameObject* ui, DrivingInterface* di, UI_Button* btn) {
     auto* gearBar = gearObj->AddComponent<engine::Scrollbar>();
     gearBar->vertical = true;
     gearBar->size = 0.2f;
-    di->gearBar = gearBar;
+    gm->gearBar = gearBar;
     hudButton(gear, "D", {50, 0, 44, 40}, kGrey, btn, "D");
     hudButton(gear, "P", {50, 50, 44, 40}, kGrey, btn, "P");
     hudButton(gear, "R", {50, 100, 44, 40}, kGrey, btn, "R");
@@ -186,14 +186,14 @@ void buildDashboard(GameObject* ui, DrivingInterface* di, UI_Button* btn) {
         GameObject* lamp = text(lightUI, fmt::format("lightUI_{}", i), {0, 0, 100, 26}, kControlNames[i], 18)->gameObject();
         lamp->SetActive(i == 0);
     }
-    di->lightUI = lightUI;
+    gm->lightUI = lightUI;
     // The indicator lamps: a row under the guidance hint, clear of it.
     GameObject* lamps = node(ui, "lights", {523, 114, 234, 22});
     for (int i = 0; i < 9; ++i) {
         engine::GameObject* lamp = image(lamps, fmt::format("lights_{}", i), {26.0f * i, 0, 22, 22}, kGold, "ui/lamp")->gameObject();
         auto* anim = lamp->AddComponent<engine::Animator>();
         anim->Play("lightIdel");
-        di->lights.emplace_back(anim);
+        gm->lights.emplace_back(anim);
     }
 }
 
@@ -229,7 +229,7 @@ void buildSteering(GameObject* ui, vehicle::UIButton* handbrake) {
     controls->handbrakeButton = handbrake;
 }
 
-void buildMapAndViews(GameObject* ui, DrivingInterface* di, UI_Button* btn) {
+void buildMapAndViews(GameObject* ui, Game_Manager* gm, UI_Button* btn) {
     GameObject* mini = image(ui, "miniMapView", {20, 70, 200, 200}, kShade)->gameObject();
     mini->AddComponent<engine::RawImage>()->texture = "minimap";
     hudButton(mini, "miniMap", {0, 0, 200, 200}, kClear, btn);
@@ -250,7 +250,7 @@ void buildMapAndViews(GameObject* ui, DrivingInterface* di, UI_Button* btn) {
     big->SetActive(false);
     hudButton(big, "ExitminiMap", {940, 10, 50, 50}, kRed, btn, "X");
     hudButton(big, "resetPos", {880, 10, 50, 50}, kBlue, btn, "复位");
-    di->carData.BigMiniMap = big;
+    gm->Player_CarData.BigMiniMap = big;
 
     hudButton(ui, "RePosition", {20, 280, 100, 50}, kBlue, btn, "重置车辆");
 
@@ -258,29 +258,29 @@ void buildMapAndViews(GameObject* ui, DrivingInterface* di, UI_Button* btn) {
     GameObject* drag = node(ui, "FpsDrag", {300, 100, 680, 360});
     drag->AddComponent<ChangeFpsCamera>();
     drag->SetActive(false);
-    di->FpsDrag = drag;
+    gm->FpsDrag = drag;
     // Where the speedometer is in the other views (the in-cab view hides it), under the lamp's label.
     engine::Button* back = hudButton(ui, "RightBack", {1190, 304, 80, 40}, kGrey, btn);
     GameObject* backPanel = node(back->gameObject(), "RightBackPanel", {-200, 0, 200, 40});
     backPanel->SetActive(false);
     back->gameObject()->SetActive(false);
-    di->RightBack = back->gameObject();
+    gm->RightBack = back->gameObject();
 }
 
-void buildHints(GameObject* ui, DrivingInterface* di) {
+void buildHints(GameObject* ui, Game_Manager* gm) {
     GameObject* hintBox = image(ui, "playHintBox", {390, 64, 500, 44}, kShade)->gameObject();
-    di->playHint = text(hintBox, "playHint", {0, 0, 500, 44}, "", 22);
+    gm->playHint = text(hintBox, "playHint", {0, 0, 500, 44}, "", 22);
     hintBox->SetActive(false);
     GameObject* toastBox = image(ui, "ToastBox", {440, 600, 400, 48}, kShade)->gameObject();
-    di->Toast = text(toastBox, "Toast", {0, 0, 400, 48}, "", 22);
+    gm->Toast = text(toastBox, "Toast", {0, 0, 400, 48}, "", 22);
     toastBox->SetActive(false);
 }
 
 // ---- pre-drive panel and item shop ----------------------------------------------------------
 
-void buildStartPanel(GameObject* ui, DrivingInterface* di, UI_Button* btn) {
+void buildStartPanel(GameObject* ui, Game_Manager* gm, UI_Button* btn) {
     GameObject* panel = image(ui, "startInfoUpdate", {0, 0, kW, kH}, kDim)->gameObject();
-    di->startPanel = panel;
+    ui->GetComponent<DrivingInterface>()->startPanel = panel;
     GameObject* box = image(panel, "startInfoBox", {340, 140, 600, 440}, kPanel)->gameObject();
     text(box, "startInfoTitle", {0, 10, 600, 50}, "车辆状态", 32);
     GameObject* rows = node(box, "cartinfo", {40, 80, 520, 200});
@@ -329,8 +329,8 @@ void buildItemShop(GameObject* parent, UI_Button* btn) {
 
 // ---- the pop-up layer -----------------------------------------------------------------------
 
-void buildServicePanel(GameObject* layer, DrivingInterface* di, UI_Button* btn) {
-    RePop_Up& p = di->popUp;
+void buildServicePanel(GameObject* layer, Game_Manager* gm, UI_Button* btn) {
+    RePop_Up& p = gm->TpopUp;
     GameObject* panel = image(layer, "servicePanel", {0, 0, kW, kH}, kDim)->gameObject();
     GameObject* body = image(panel, "serviceBody", {290, 120, 700, 480}, kPanel)->gameObject();
     for (int i = 0; i < 3; ++i)
@@ -357,8 +357,8 @@ void buildServicePanel(GameObject* layer, DrivingInterface* di, UI_Button* btn) 
     panel->SetActive(false);
 }
 
-void buildEmergencyPanel(GameObject* layer, DrivingInterface* di, UI_Button* btn) {
-    RePop_Up& p = di->popUp;
+void buildEmergencyPanel(GameObject* layer, Game_Manager* gm, UI_Button* btn) {
+    RePop_Up& p = gm->TpopUp;
     GameObject* panel = image(layer, "emergencyPanel", {0, 0, kW, kH}, kDim)->gameObject();
     GameObject* body = image(panel, "emergencyBody", {290, 140, 700, 440}, kPanel)->gameObject();
     p.carReinfo = text(body, "carReinfo", {0, 20, 700, 60}, "", 26);
@@ -373,13 +373,13 @@ void buildEmergencyPanel(GameObject* layer, DrivingInterface* di, UI_Button* btn
     panel->SetActive(false);
 }
 
-void buildCenterHint(GameObject* layer, DrivingInterface* di) {
+void buildCenterHint(GameObject* layer, Game_Manager* gm) {
     GameObject* box = image(layer, "centerHintBox", {340, 300, 600, 80}, kShade)->gameObject();
-    di->popUp.centerHint = text(box, "centerHint", {0, 0, 600, 80}, "", 28);
+    gm->TpopUp.centerHint = text(box, "centerHint", {0, 0, 600, 80}, "", 28);
     box->SetActive(false);
 }
 
-void buildResultPanel(GameObject* layer, DrivingInterface* di, UI_Button* btn) {
+void buildResultPanel(GameObject* layer, Game_Manager* gm, UI_Button* btn) {
     GameObject* panel = image(layer, "resultPanel", {0, 0, kW, kH}, kDim)->gameObject();
     GameObject* root = image(panel, "resultRoot", {240, 40, 800, 640}, kPanel)->gameObject();
 
@@ -427,7 +427,7 @@ void buildResultPanel(GameObject* layer, DrivingInterface* di, UI_Button* btn) {
     GameObject* badge = image(root, "GetDdImg", {640, 70, 140, 60}, kBlue, "ui/diamond")->gameObject();
     text(badge, "GetDdImgText", {40, 0, 100, 60}, "", 24);
     badge->SetActive(false);
-    di->GetDdImg = badge;
+    gm->GetDdImg = badge;
     panel->SetActive(false);
 }
 
@@ -443,8 +443,8 @@ void buildPausePanel(GameObject* layer, UI_Button* btn) {
     panel->SetActive(false);
 }
 
-void buildBoardingPanel(GameObject* layer, DrivingInterface* di, UI_Button* btn) {
-    RePop_Up& p = di->popUp;
+void buildBoardingPanel(GameObject* layer, Game_Manager* gm, UI_Button* btn) {
+    RePop_Up& p = gm->TpopUp;
     GameObject* panel = image(layer, "peopleWaitPanel", {340, 420, 600, 200}, kPanel)->gameObject();
     text(panel, "peopleWaitTitle", {0, 6, 600, 36}, "乘客上车中", 24);
     p.people_Scrollbar = bar(panel, "people_Scrollbar", {50, 50, 500, 20}, 0.0f);
@@ -523,35 +523,36 @@ void attachHandlingPage(GameObject* ui) {
 
 }  // namespace
 
-void BuildPlayUI(GameObject* ui) {
+void BuildPlayUI(GameObject* ui, Game_Manager& level) {
     if (!ui) return;
+    Game_Manager* gm = &level;
     ui->rect = {0, 0, kW, kH};
     ui->AddComponent<engine::Canvas>()->sortingOrder = 10;
-    auto* di = ui->AddComponent<DrivingInterface>();
+    ui->AddComponent<DrivingInterface>();
     auto* btn = ui->AddComponent<UI_Button>();
 
-    buildTopBar(ui, di, btn);
-    buildDashboard(ui, di, btn);
+    buildTopBar(ui, gm, btn);
+    buildDashboard(ui, gm, btn);
     engine::GameObject* lever = ui->FindDeep("handbrakeButton");
     buildSteering(ui, lever ? lever->GetComponent<vehicle::UIButton>() : nullptr);
-    buildMapAndViews(ui, di, btn);
+    buildMapAndViews(ui, gm, btn);
     buildCameraControls(ui);
     buildInfoPanel(ui);
-    buildHints(ui, di);
+    buildHints(ui, gm);
     BuildAnnounceCaption(ui);
 
     // The pop-up layer: its children by index are the panels the level opens by number.
     GameObject* layer = node(ui, "Pop_Up", {0, 0, kW, kH});
-    buildServicePanel(layer, di, btn);
-    buildEmergencyPanel(layer, di, btn);
-    buildCenterHint(layer, di);
-    buildResultPanel(layer, di, btn);
+    buildServicePanel(layer, gm, btn);
+    buildEmergencyPanel(layer, gm, btn);
+    buildCenterHint(layer, gm);
+    buildResultPanel(layer, gm, btn);
     buildPausePanel(layer, btn);
-    buildBoardingPanel(layer, di, btn);
-    di->popUp.Pop_Up = layer;
-    for (int i = 0; i < 12; ++i) di->popUp.Pop1_Images.push_back(fmt::format("ui/pop1_{}", i));
+    buildBoardingPanel(layer, gm, btn);
+    gm->TpopUp.Pop_Up = layer;
+    for (int i = 0; i < 12; ++i) gm->TpopUp.Pop1_Images.push_back(fmt::format("ui/pop1_{}", i));
 
-    buildStartPanel(ui, di, btn);
+    buildStartPanel(ui, gm, btn);
     // The settings button belongs to the top bar: every modal panel above then dims it too.
     if (GameObject* settings = BuildSettingPanel(ui))
         if (GameObject* open = settings->Find("SettingPanel")) open->SetParent(ui->Find("topBar"));

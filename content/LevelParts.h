@@ -36,7 +36,7 @@ LevelFrame BuildLevelFrame(engine::Scene& scene, int buildIndex);
 
 // The driving interface prefab: fills `playUi` (an empty, switched-off node) with the driving HUD,
 // the pre-drive panel, the item shop, the video reward panel and the pop-up layer.
-void BuildPlayUI(engine::GameObject* playUi);
+void BuildPlayUI(engine::GameObject* playUi, Game_Manager& level);
 // The announcement caption ("announceCaptionBox" with its text "announceCaption"), hidden.
 void BuildAnnounceCaption(engine::GameObject* playUi);
 

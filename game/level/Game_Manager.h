@@ -172,8 +172,6 @@ public:
     void ReturnToMainScene();
     // "{0:D2}:{1:D2}:{2:D2}" of a count of seconds.
     static std::string ClockText(int seconds);
-    // Takes the driving interface's texts, panels and buttons into the controller's fields.
-    void TakeInterface(const DrivingInterface& ui);
     // The level's fields under "Game_Manager.", "Player_CarData." and "TpopUp." for the console.
     static void RegisterConsoleFields();
 

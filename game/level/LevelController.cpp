@@ -21,15 +21,6 @@ namespace {
 
 EventCtrl::Listener coinListener(Game_Manager* gm) { return EventCtrl::Listener::Of(gm, &Game_Manager::UpdateCoin); }
 
-template <class T>
-void takeIfSet(engine::Handle<T>& field, const engine::Handle<T>& from) {
-    if (from) field = from;
-}
-template <class T>
-void takeIfSet(std::vector<T>& field, const std::vector<T>& from) {
-    if (!from.empty()) field = from;
-}
-
 }  // namespace
 
 // ---- the pop-up and gauge record ------------------------------------------------------------
@@ -43,55 +34,7 @@ int RePop_Up::gauge(int i) const {
 
 // ---- level start ----------------------------------------------------------------------------
 
-void Game_Manager::TakeInterface(const DrivingInterface& ui) {
-    takeIfSet(playHint, ui.playHint);
-    takeIfSet(FpsDrag, ui.FpsDrag);
-    takeIfSet(RightBack, ui.RightBack);
-    takeIfSet(time, ui.time);
-    takeIfSet(Route_distance, ui.Route_distance);
-    takeIfSet(GetDdImg, ui.GetDdImg);
-    takeIfSet(tbusIcon, ui.tbusIcon);
-    takeIfSet(gearBar, ui.gearBar);
-    takeIfSet(diamondNum, ui.diamondNum);
-    takeIfSet(Toast, ui.Toast);
-    takeIfSet(lights, ui.lights);
-    takeIfSet(lightUI, ui.lightUI);
-
-    PlayerCarData& d = Player_CarData;
-    const PlayerCarData& s = ui.carData;
-    takeIfSet(d.speedPanel, s.speedPanel);
-    takeIfSet(d.speedText, s.speedText);
-    takeIfSet(d.CControlText, s.CControlText);
-    takeIfSet(d.engine_Text, s.engine_Text);
-    takeIfSet(d.miniMap_carPOS, s.miniMap_carPOS);
-    takeIfSet(d.miniMap, s.miniMap);
-    takeIfSet(d.MiniMapCamera, s.MiniMapCamera);
-    takeIfSet(d.BigMiniMap, s.BigMiniMap);
-    takeIfSet(d.tdoor, s.tdoor);
-
-    RePop_Up& p = TpopUp;
-    const RePop_Up& u = ui.popUp;
-    takeIfSet(p.Pop_Up, u.Pop_Up);
-    takeIfSet(p.threeInfo, u.threeInfo);
-    takeIfSet(p.Pop1_img, u.Pop1_img);
-    takeIfSet(p.Pop1_Images, u.Pop1_Images);
-    takeIfSet(p.pName, u.pName);
-    takeIfSet(p.coinNum, u.coinNum);
-    takeIfSet(p.ttypename, u.ttypename);
-    takeIfSet(p.pScrollbar, u.pScrollbar);
-    takeIfSet(p.ptime, u.ptime);
-    takeIfSet(p.carReinfo, u.carReinfo);
-    takeIfSet(p.centerHint, u.centerHint);
-    takeIfSet(p.people_Scrollbar, u.people_Scrollbar);
-    takeIfSet(p.people_time, u.people_time);
-    takeIfSet(p.porpNum, u.porpNum);
-    takeIfSet(p.people_porpNum, u.people_porpNum);
-}
-
 void Game_Manager::Start() {
-    // The driving interface is copied under the level's root when the root is created.
-    if (engine::GameObject* root = gameObject()->parent())
-        if (auto* ui = root->GetComponentInChildren<DrivingInterface>()) TakeInterface(*ui);
     prepareAnnouncements();
 
     GameTempDate.ToastViewM = false;

@@ -16,7 +16,9 @@ void LevelCtr::Awake() {
             GameTempDate.curUseLvIndex = slot->row;
         }
     BusHolder* holder = BusHolder::Instance.get();
-    if (!DrivingInterface::Instantiate(gameObject())) engine::Log::Line("LevelCtr: no driving interface for the level");
+    Game_Manager* level = gameObject()->GetComponentInChildren<Game_Manager>(true);
+    if (!level || !DrivingInterface::Instantiate(gameObject(), *level))
+        engine::Log::Line("LevelCtr: no driving interface for the level");
 
     engine::GameObject* bus = holder && holder->playerCar ? holder->playerCar.get() : nullptr;
     if (bus) {
@@ -47,12 +49,12 @@ void DrivingInterface::RegisterPrefab(Builder build) { prefab() = std::move(buil
 
 bool DrivingInterface::HasPrefab() { return static_cast<bool>(prefab()); }
 
-engine::GameObject* DrivingInterface::Instantiate(engine::GameObject* parent) {
+engine::GameObject* DrivingInterface::Instantiate(engine::GameObject* parent, Game_Manager& level) {
     if (!prefab() || !parent) return nullptr;
     engine::GameObject* ui = parent->CreateChild("PlayUI");
     // Built switched off, so that its parts wake once all of them are there and wired.
     ui->SetActive(false);
-    prefab()(ui);
+    prefab()(ui, level);
     ui->SetActive(true);
     return ui;
 }
