@@ -1,6 +1,6 @@
 // Frames per second of the window on a level at 1280x720: the dressed streets of route 1 (Beijing)
-// with the dressed player bus and its riders, 25 traffic cars of the game's kinds, the route line, the mini-map camera and a HUD
-// of Chinese texts, at quality 1 and quality 5 (engine quality levels 1 and 2, far clip 500 and
+// with the dressed player bus and its riders, 25 traffic cars of the game's kinds, the route line,
+// the mini-map camera and a HUD of Chinese texts, at quality 1 and quality 5 (engine quality levels 1 and 2, far clip 500 and
 // 1000). Each quality is also measured as a bare pass in the same run: the same geometry in flat
 // colours without textures, shadows, sky, fog or edge smoothing; `bare_ratio` is the full rate
 // over the bare one, measured in alternating rounds of ten frames each so that a busy machine
