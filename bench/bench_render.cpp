@@ -27,7 +27,7 @@
 #include "engine/render/RenderData.h"
 #include "engine/ui/Widgets.h"
 #include "frontend/Window.h"
-#include "game/road/PlayerCtr.h"
+#include "game/bus/PlayerCtr.h"
 
 using namespace engine;
 

@@ -19,7 +19,7 @@
 #include "engine/render/RenderData.h"
 #include "frontend/SceneRenderer.h"
 #include "frontend/Window.h"
-#include "game/road/PlayerCtr.h"
+#include "game/bus/PlayerCtr.h"
 #include "vehicle/VehicleController.h"
 
 using namespace engine;
