@@ -1,6 +1,6 @@
 // Frames per second of the window on a level at 1280x720: the dressed streets of route 1 (Beijing)
-// with the bus, 25 traffic cars of the game's kinds, the route line, the mini-map camera and a HUD
-// of Chinese texts, at quality 1 and quality 5 (engine quality levels 1 and 2, far clip 500 and
+// with the dressed player bus and its riders, 25 traffic cars of the game's kinds, the route line,
+// the mini-map camera and a HUD of Chinese texts, at quality 1 and quality 5 (engine quality levels 1 and 2, far clip 500 and
 // 1000). Each quality is also measured as a bare pass in the same run: the same geometry in flat
 // colours without textures, shadows, sky, fog or edge smoothing; `bare_ratio` is the full rate
 // over the bare one, measured in alternating rounds of ten frames each so that a busy machine
@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "content/BusModels.h"
 #include "content/RoadPieces.h"
 #include "content/RouteFile.h"
 #include "content/TrafficCars.h"
@@ -26,6 +27,7 @@
 #include "engine/render/RenderData.h"
 #include "engine/ui/Widgets.h"
 #include "frontend/Window.h"
+#include "game/bus/PlayerCtr.h"
 
 using namespace engine;
 
@@ -48,24 +50,6 @@ MeshRenderer* part(Scene& s, GameObject* parent, const char* name, MeshShape sha
     r->mesh = SharedShape(shape);
     r->materials = {m};
     return r;
-}
-
-GameObject* vehicle(Scene& s, const char* name, glm::vec3 at, const MaterialPtr& body, const MaterialPtr& glass,
-                    const MaterialPtr& tyre, float length) {
-    GameObject* v = s.CreateObject(name);
-    v->transform.localPosition = at;
-    part(s, v, "Body", MeshShape::Box, {0, 0.9f, 0}, {2.0f, 1.1f, length}, body);
-    part(s, v, "Cabin", MeshShape::Box, {0, 1.7f, -0.2f}, {1.8f, 0.7f, length * 0.55f}, glass);
-    for (int i = 0; i < 4; ++i) {
-        GameObject* w = s.CreateObject("Wheel", v);
-        w->transform.localPosition = {i % 2 ? 1.0f : -1.0f, 0.4f, i < 2 ? length * 0.35f : -length * 0.35f};
-        w->transform.localEulerAngles = {0, 0, 90};
-        w->transform.localScale = {0.8f, 0.3f, 0.8f};
-        auto* r = w->AddComponent<MeshRenderer>();
-        r->mesh = SharedShape(MeshShape::Cylinder);
-        r->materials = {tyre};
-    }
-    return v;
 }
 
 // The streets of route 1 as a level shows them: the signalled junctions and the city dressing.
@@ -114,12 +98,22 @@ void buildPlainBlock(Scene& s) {
 }
 
 void buildCity(Scene& s, City& c, int carCount) {
-    auto glass = MakeMaterial("glass", {0.5f, 0.6f, 0.7f, 1});
-    auto tyre = MakeMaterial("tyre", {0.1f, 0.1f, 0.1f, 1});
-    GameObject* bus = vehicle(s, "PlayerBus", {0, 0, 0}, MakeMaterial("bus", {1, 1, 1, 1}, "skin_3"), glass, tyre, 11);
-    for (int i = 0; i < 10; ++i)
-        part(s, bus, "Seat", MeshShape::Box, {i % 2 ? 0.6f : -0.6f, 1.2f, -4.0f + i * 0.8f}, {0.5f, 0.6f, 0.5f},
-             MakeMaterial("seat", {0.2f, 0.3f, 0.7f, 1}));
+    // The game's 12 m bus dressed for driving (interior, cab, lamps), with a rider in every seat
+    // and passengers waiting at the kerb.
+    GameObject* holder = s.CreateObject("PlayerBus");
+    GameObject* bus = content::BuildBusModel(9, holder);
+    bus->transform.localEulerAngles = glm::vec3(0.0f);
+    bus->SetActive(true);
+    auto* ctr = bus->GetComponent<PlayerCtr>();
+    content::DressBusForDriving(bus, ctr);
+    int rider = 0;
+    for (int g = 0; g < ctr->Seats->childCount(); ++g)
+        for (int j = 0; j < ctr->Seats->child(g)->childCount(); ++j, ++rider)
+            content::BuildPassengerFigure(ctr->Seats->child(g)->child(j), fmt::format("rider_{}", rider),
+                                          {0.3f + 0.1f * (rider % 6), 0.4f, 0.6f - 0.08f * (rider % 5), 1}, "Sitting");
+    for (int i = 0; i < 8; ++i)
+        content::BuildPassengerFigure(holder, fmt::format("wait_people_{}", i), {0.8f, 0.3f + 0.07f * i, 0.3f, 1}, i % 2 ? "Walk" : "Idle")
+            ->transform.localPosition = {5.5f, 0.0f, 4.0f + 1.2f * i};
     auto* line = s.CreateObject("RouteLine")->AddComponent<LineRenderer>();
     line->width = 2.0f;
     for (int i = 0; i < 120; ++i) line->positions.push_back({std::sin(i * 0.05f) * 2.0f, 0.1f, -300.0f + i * 5.0f});

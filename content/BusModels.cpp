@@ -74,14 +74,17 @@ constexpr int kOutsideLayer = 8;         // the shell: drawn in every view but t
 constexpr int kCabLayer = 10;            // the driver's wheel and dashboard: only in the in-cab view
 
 const glm::vec4 kTrim{0.85f, 0.85f, 0.85f, 1.0f};
-const glm::vec4 kGlass{0.32f, 0.45f, 0.55f, 0.85f};
+// Tinted glass that lets the seats and the riders be seen from outside.
+const glm::vec4 kGlass{0.2f, 0.3f, 0.36f, 0.45f};
+const glm::vec4 kBrakeOff{0.35f, 0.05f, 0.05f, 1.0f};
+const glm::vec4 kBrakeOn{1.0f, 0.08f, 0.06f, 1.0f};
+const glm::vec4 kAmberOff{0.45f, 0.3f, 0.08f, 1.0f};
+const glm::vec4 kAmberOn{1.0f, 0.6f, 0.08f, 1.0f};
 const glm::vec4 kTyre{0.08f, 0.08f, 0.08f, 1.0f};
 const glm::vec4 kRim{0.7f, 0.72f, 0.75f, 1.0f};
 const glm::vec4 kDark{0.12f, 0.12f, 0.13f, 1.0f};
 const glm::vec4 kFloor{0.35f, 0.35f, 0.38f, 1.0f};
 const glm::vec4 kSeatBlue{0.2f, 0.3f, 0.6f, 1.0f};
-const glm::vec4 kSkin{0.95f, 0.8f, 0.65f, 1.0f};
-const glm::vec4 kTrousers{0.2f, 0.22f, 0.3f, 1.0f};
 const glm::vec4 kBag{0.45f, 0.3f, 0.18f, 1.0f};
 
 const ModelSheet& sheetOf(int bus) { return kSheets[bus >= 0 && bus < kBusCount ? bus : 0]; }
@@ -124,6 +127,7 @@ struct Shell {
     GameObject* body;
     engine::MaterialPtr paint, trim;  // shared by the painted panels; the renderers take copies
     std::string plain;
+    BusLook* look;
 
     engine::MeshRenderer* painted(const std::string& name, glm::vec3 pos, glm::vec3 scale, bool unnamedFirst = false) {
         auto* r = piece(body, name, MeshShape::Box, pos, scale,
@@ -184,17 +188,39 @@ void buildPanels(Shell& sh) {
                       {0.02f, s.floor - kClearance - 0.15f, 0.04f}, {engine::MakeMaterial("seam", kDark)}, kOutsideLayer);
     }
     // The route sign over the windscreen and the lamps.
-    piece(sh.body, "routeSign", MeshShape::Box, {0, top - 0.18f, L / 2 + 0.01f}, {W * 0.7f, 0.28f, 0.04f},
-          {lamp("route_sign", {1.0f, 0.55f, 0.1f, 1.0f})}, kOutsideLayer);
+    // The destination sign: its face is a text texture of the route's terminal (BusLook sets it).
+    auto* sign = piece(sh.body, "routeSign", MeshShape::Box, {0, top - 0.18f, L / 2 + 0.01f}, {W * 0.7f, 0.28f, 0.04f},
+                       {lamp("route_sign", {1.0f, 0.55f, 0.1f, 1.0f})}, kOutsideLayer);
+    sh.look->sign = sign;
     for (int side = -1; side <= 1; side += 2) {
         const float x = side * (W / 2 - 0.3f);
         piece(sh.body, side < 0 ? "headLightL" : "headLightR", MeshShape::Box, {x, kClearance + 0.5f, L / 2 + 0.03f},
               {0.35f, 0.18f, 0.04f}, {lamp("head_light", {1.0f, 0.98f, 0.85f, 1.0f})}, kOutsideLayer);
         piece(sh.body, side < 0 ? "tailLightL" : "tailLightR", MeshShape::Box, {x, kClearance + 0.7f, -L / 2 - 0.03f},
               {0.22f, 0.4f, 0.04f}, {lamp("tail_light", {0.9f, 0.1f, 0.1f, 1.0f})}, kOutsideLayer);
-        // Mirrors on their arms at the front corners.
+        // Mirrors on their arms at the front corners, seen from the driver's seat too.
         piece(sh.body, side < 0 ? "mirrorL" : "mirrorR", MeshShape::Box, {side * (W / 2 + 0.28f), top - 0.5f, L / 2 - 0.1f},
-              {0.08f, 0.45f, 0.22f}, {engine::MakeMaterial("mirror", kDark)}, kOutsideLayer);
+              {0.08f, 0.45f, 0.22f}, {engine::MakeMaterial("mirror", kDark)});
+        piece(sh.body, side < 0 ? "mirrorArmL" : "mirrorArmR", MeshShape::Box, {side * (W / 2 + 0.14f), top - 0.35f, L / 2 - 0.1f},
+              {0.28f, 0.04f, 0.04f}, {engine::MakeMaterial("mirror", kDark)});
+        // The brake lamps under the tail lamps and the indicators at the four corners, dark
+        // until BusLook lights them.
+        auto* brake = piece(sh.body, side < 0 ? "brakeLightL" : "brakeLightR", MeshShape::Box, {x, kClearance + 0.35f, -L / 2 - 0.035f},
+                            {0.22f, 0.2f, 0.04f}, {sh.look->brakeOff}, kOutsideLayer);
+        sh.look->brakeLamps.emplace_back(brake);
+        auto& blinkers = side < 0 ? sh.look->leftIndicators : sh.look->rightIndicators;
+        for (int end = -1; end <= 1; end += 2) {
+            const float ix = side * (W / 2 - 0.1f);
+            const float iy = end > 0 ? kClearance + 0.5f : kClearance + 1.0f;
+            auto* ind = piece(sh.body, fmt::format("indicator{}{}", end > 0 ? 'F' : 'R', side < 0 ? 'L' : 'R'), MeshShape::Box,
+                              {ix, iy, end * (L / 2 + 0.035f)}, {0.16f, 0.12f, 0.04f}, {sh.look->indicatorOff}, kOutsideLayer);
+            blinkers.emplace_back(ind);
+        }
+        // A side repeater over the front wheel.
+        auto* rep = piece(sh.body, side < 0 ? "indicatorSideL" : "indicatorSideR", MeshShape::Box,
+                          {side * (W / 2 + 0.01f), kClearance + 0.75f, frontAxle(s) + 0.6f}, {0.02f, 0.08f, 0.18f}, {sh.look->indicatorOff},
+                          kOutsideLayer);
+        blinkers.emplace_back(rep);
     }
 }
 
@@ -306,6 +332,8 @@ void buildToggles(GameObject* bus, Shell& sh, PlayerCtr* ctr) {
         ctr->car_anis.emplace_back(anim);
         a.push_back(anim);
     }
+    // The dashboard's door lamps follow the front and the rear door's toggles.
+    sh.look->doorToggles = {a[2], a[3]};
     const float top = s.height - (s.style == Style::Coach ? 0.32f : 0.25f);
     const float screenBottom = s.style == Style::Van ? beltLine(s) : s.floor + 0.45f;
     // Wipers: two arms at the foot of the windscreen, sweeping while on.
@@ -356,9 +384,131 @@ void buildCoDriver(GameObject* root, const ModelSheet& s, PlayerCtr* ctr, int bu
     (void)bus;
 }
 
+// ---- the driver's cab ----------------------------------------------------------------------
+
+// How the needles turn: a positive turn about a dial's axis runs anticlockwise as the driver sees
+// it, so a rising reading turns the needle the other way.
+constexpr float kNeedleTurn = 1.0f;
+
+// A round dial facing the driver at `pos` of the instrument panel, with `marks` ticks over
+// `sweep` degrees and a needle on its pivot, which is returned.
+GameObject* buildDial(GameObject* panel, const std::string& name, glm::vec3 pos, float radius, float sweep, int marks,
+                      glm::vec4 needleColour) {
+    GameObject* face = piece(panel, name, MeshShape::Cylinder, pos, {2 * radius, 0.01f, 2 * radius},
+                             {lamp("dial_face", {0.9f, 0.9f, 0.85f, 1.0f})}, kCabLayer)
+                           ->gameObject();
+    face->transform.localEulerAngles = {90.0f, 0.0f, 0.0f};
+    piece(panel, name + "_rim", MeshShape::Cylinder, pos + glm::vec3(0, 0, 0.004f), {2 * radius + 0.02f, 0.01f, 2 * radius + 0.02f},
+          {engine::MakeMaterial("dial_rim", {0.55f, 0.56f, 0.6f, 1.0f})}, kCabLayer)
+        ->gameObject()
+        ->transform.localEulerAngles = {90.0f, 0.0f, 0.0f};
+    for (int k = 0; k < marks; ++k) {
+        const float deg = -sweep / 2 + sweep * static_cast<float>(k) / static_cast<float>(marks - 1);
+        const float rad = glm::radians(deg);
+        GameObject* tick = piece(panel, fmt::format("{}_mark_{}", name, k), MeshShape::Box,
+                                 pos + glm::vec3(std::sin(rad) * radius * 0.8f, std::cos(rad) * radius * 0.8f, -0.008f),
+                                 {radius * 0.06f, radius * 0.25f, 0.004f}, {engine::MakeMaterial("dial_mark", kDark)}, kCabLayer)
+                               ->gameObject();
+        tick->transform.localEulerAngles = {0.0f, 0.0f, -kNeedleTurn * deg};
+    }
+    GameObject* pivot = node(panel, name + "Needle", pos + glm::vec3(0, 0, -0.014f));
+    piece(pivot, "needle", MeshShape::Box, {0.0f, radius * 0.4f, 0.0f}, {radius * 0.09f, radius * 0.85f, 0.005f}, {lamp("needle", needleColour)},
+          kCabLayer);
+    piece(pivot, "hub", MeshShape::Cylinder, glm::vec3(0.0f), {radius * 0.22f, 0.012f, radius * 0.22f},
+          {engine::MakeMaterial("needle_hub", kDark)}, kCabLayer)
+        ->gameObject()
+        ->transform.localEulerAngles = {90.0f, 0.0f, 0.0f};
+    return pivot;
+}
+
+// What the driver sees of the cab (drawn only in the in-cab view, where the shell is not): the
+// windscreen's frame and pillars, the side rails, and the instrument panel right of the wheel
+// with the speedometer, the fuel gauge and the indicator and door lamps.
+void buildCab(GameObject* shell, const ModelSheet& s, const vehicle::BusModel& m, BusLook* look) {
+    if (shell->Find("cabFrame")) return;
+    const float W = s.width, L = s.length;
+    const float top = s.height - (s.style == Style::Coach ? 0.32f : 0.25f);
+    const float screenBottom = s.style == Style::Van ? beltLine(s) : s.floor + 0.45f;
+    const float screenZ = L / 2 - (s.style == Style::Van ? 0.9f : 0.08f);
+    GameObject* frame = node(shell, "cabFrame", glm::vec3(0.0f));
+    const auto frameM = engine::MakeMaterial("cab_frame", {0.16f, 0.16f, 0.17f, 1.0f});
+    auto bar = [&](const std::string& name, glm::vec3 pos, glm::vec3 size) { piece(frame, name, MeshShape::Box, pos, size, {frameM}, kCabLayer); };
+    bar("screenHeader", {0, top - 0.1f, screenZ}, {W, 0.2f, 0.12f});
+    bar("screenSill", {0, screenBottom - 0.03f, screenZ}, {W, 0.08f, 0.12f});
+    for (int side = -1; side <= 1; side += 2) {
+        const char* lr = side < 0 ? "L" : "R";
+        bar(fmt::format("aPillar{}", lr), {side * (W / 2 - 0.07f), (screenBottom + top) / 2, screenZ - 0.02f}, {0.1f, top - screenBottom, 0.12f});
+        bar(fmt::format("bPillar{}", lr), {side * (W / 2 - 0.05f), (screenBottom + top) / 2, screenZ - 1.6f}, {0.1f, top - screenBottom, 0.16f});
+        bar(fmt::format("sideRail{}", lr), {side * (W / 2 - 0.04f), beltLine(s), screenZ - 1.5f}, {0.08f, 0.06f, 3.0f});
+        bar(fmt::format("roofRail{}", lr), {side * (W / 2 - 0.05f), top - 0.05f, screenZ - 1.5f}, {0.1f, 0.1f, 3.0f});
+    }
+    // The middle bar of a split windscreen on the bigger buses.
+    if (s.style == Style::CityBus || s.style == Style::Coach) bar("screenSplit", {0.15f, (screenBottom + top) / 2, screenZ}, {0.05f, top - screenBottom, 0.06f});
+
+    // The instrument panel stands on the dashboard right of the steering wheel, leaning back.
+    const glm::vec3 c = m.cabPoint;
+    GameObject* panel = node(shell, "instrumentPanel", {c.x + 0.4f, c.y - 0.2f, c.z + 0.72f}, {22.0f, 0.0f, 0.0f});
+    piece(panel, "panelBack", MeshShape::Box, {0.0f, 0.0f, 0.02f}, {0.66f, 0.3f, 0.03f}, {engine::MakeMaterial("instrument_panel", kDark)},
+          kCabLayer);
+    GameObject* speed = buildDial(panel, "speedometer", {-0.14f, -0.01f, 0.0f}, 0.115f, look ? look->speedSweep : 270.0f, 8,
+                                  {1.0f, 0.15f, 0.1f, 1.0f});
+    GameObject* fuel = buildDial(panel, "fuelGauge", {0.2f, -0.03f, 0.0f}, 0.07f, look ? look->fuelSweep : 90.0f, 3, {1.0f, 0.5f, 0.1f, 1.0f});
+    if (!look) return;
+    look->speedNeedle = speed;
+    look->fuelNeedle = fuel;
+    // Indicator lamps over the speedometer, the door lamps over the fuel gauge.
+    auto lampBox = [&](const std::string& name, glm::vec3 pos, engine::MaterialPtr off) {
+        return piece(panel, name, MeshShape::Box, pos, {0.04f, 0.03f, 0.01f}, {off}, kCabLayer);
+    };
+    look->leftIndicators.emplace_back(lampBox("cabLampLeft", {-0.29f, 0.11f, -0.01f}, look->indicatorOff));
+    look->rightIndicators.emplace_back(lampBox("cabLampRight", {0.01f, 0.11f, -0.01f}, look->indicatorOff));
+    look->doorLamps.emplace_back(lampBox("cabLampFrontDoor", {0.15f, 0.1f, -0.01f}, look->doorOff));
+    look->doorLamps.emplace_back(lampBox("cabLampRearDoor", {0.25f, 0.1f, -0.01f}, look->doorOff));
+}
+
 }  // namespace
 
 // ---- moving parts and figures -----------------------------------------------------------------
+
+std::string BusLook::CurrentTerminal() {
+    const LevelTable* table = GameTempDate.curUseLvinfo;
+    const int row = GameTempDate.curUseLvIndex;
+    if (!table || row < 0 || row >= static_cast<int>(table->size()) || (*table)[static_cast<size_t>(row)].size() < 2) return {};
+    return (*table)[static_cast<size_t>(row)][1];
+}
+
+void BusLook::LateUpdate() {
+    auto* v = gameObject()->GetComponent<vehicle::VehicleController>();
+    auto show = [](std::vector<engine::Handle<engine::MeshRenderer>>& lamps, bool lit, const engine::MaterialPtr& on,
+                   const engine::MaterialPtr& off) {
+        // Only a change swaps materials, so the lamps stay in their batches between changes.
+        for (auto& r : lamps)
+            if (r && !r->materials.empty() && (r->materials[0] == on) != lit) r->materials[0] = lit ? on : off;
+    };
+    braking = v && (v->brakeInput > 0.05f || v->handbrakeInput > 0.5f);
+    const bool blink = v && v->indicatorLampOn();
+    const auto mode = v ? v->indicator : vehicle::IndicatorMode::Off;
+    leftLit = blink && (mode == vehicle::IndicatorMode::Left || mode == vehicle::IndicatorMode::Hazard);
+    rightLit = blink && (mode == vehicle::IndicatorMode::Right || mode == vehicle::IndicatorMode::Hazard);
+    show(brakeLamps, braking, brakeOn, brakeOff);
+    show(leftIndicators, leftLit, indicatorOn, indicatorOff);
+    show(rightIndicators, rightLit, indicatorOn, indicatorOff);
+    for (size_t i = 0; i < doorLamps.size() && i < doorToggles.size(); ++i) {
+        std::vector<engine::Handle<engine::MeshRenderer>> one{doorLamps[i]};
+        show(one, doorToggles[i] && doorToggles[i]->currentState == "open", doorOn, doorOff);
+    }
+
+    speedDegrees = v ? speedSweep * std::clamp(v->speed / std::max(dialTopSpeed, 1.0f), 0.0f, 1.0f) : 0.0f;
+    fuelDegrees = v ? fuelSweep * std::clamp(v->fuelTank / std::max(v->fuelTankCapacity, 1.0f), 0.0f, 1.0f) : fuelSweep;
+    if (speedNeedle) speedNeedle->transform.localEulerAngles = {0.0f, 0.0f, kNeedleTurn * (speedSweep / 2 - speedDegrees)};
+    if (fuelNeedle) fuelNeedle->transform.localEulerAngles = {0.0f, 0.0f, kNeedleTurn * (fuelSweep / 2 - fuelDegrees)};
+
+    const std::string want = destination.empty() ? CurrentTerminal() : destination;
+    if (sign && want != shownDestination && !sign->materials.empty()) {
+        sign->materials[0]->texture = want.empty() ? std::string() : SignTexture(want);
+        shownDestination = want;
+    }
+}
 
 void BusPartMotion::Update() {
     const bool open = source && source->currentState == openState;
@@ -412,17 +562,63 @@ void FigurePose::Update() {
     posed_ = a->currentState;
 }
 
+namespace {
+
+struct Figure {
+    float height, girth;
+    glm::vec4 skin, hair, trousers;
+    bool longHair, bag, shirtUnder;
+};
+
+Figure figureFor(const std::string& name) {
+    uint32_t h = 2166136261u;
+    for (unsigned char c : name) h = (h ^ c) * 16777619u;
+    auto pick = [&h](uint32_t n) {
+        h = h * 1103515245u + 12345u;
+        return (h >> 16) % n;
+    };
+    static const float heights[] = {0.9f, 0.96f, 1.0f, 1.04f, 1.08f};
+    static const float girths[] = {0.88f, 1.0f, 1.0f, 1.15f, 1.3f};
+    static const glm::vec4 skins[] = {{0.95f, 0.8f, 0.65f, 1}, {0.87f, 0.7f, 0.55f, 1}, {0.76f, 0.58f, 0.42f, 1}, {0.98f, 0.86f, 0.74f, 1}};
+    static const glm::vec4 hairs[] = {{0.06f, 0.05f, 0.05f, 1}, {0.1f, 0.08f, 0.06f, 1}, {0.6f, 0.6f, 0.62f, 1}, {0.3f, 0.18f, 0.1f, 1}};
+    static const glm::vec4 trousers[] = {{0.2f, 0.22f, 0.3f, 1}, {0.1f, 0.1f, 0.12f, 1}, {0.6f, 0.55f, 0.4f, 1}, {0.45f, 0.46f, 0.5f, 1},
+                                         {0.25f, 0.35f, 0.6f, 1}};
+    Figure f;
+    f.height = heights[pick(5)];
+    f.girth = girths[pick(5)];
+    f.skin = skins[pick(4)];
+    f.hair = hairs[pick(4)];
+    f.trousers = trousers[pick(5)];
+    f.longHair = pick(3) == 0;
+    f.bag = pick(4) == 0;
+    f.shirtUnder = pick(2) == 0;
+    return f;
+}
+
+}  // namespace
+
 GameObject* BuildPassengerFigure(GameObject* parent, const std::string& name, glm::vec4 coat, const std::string& state) {
     if (!parent) return nullptr;
     GameObject* g = parent->CreateChild(name);
     auto* pose = g->AddComponent<FigurePose>();
+    // Each figure's build, skin, hair and trousers come from its name, so the same passenger
+    // looks the same every run: tall or short, slim or stout, in one of a few sets of clothes.
+    const Figure look = figureFor(name);
+    g->transform.localScale = {look.height * look.girth, look.height, look.height * std::sqrt(look.girth)};
     GameObject* pelvis = node(g, "pelvis", {0.0f, FigurePose::kStandingHip, 0.0f});
     pose->pelvis = pelvis;
     const auto coatM = engine::MakeMaterial("passenger", coat);
-    const auto skinM = engine::MakeMaterial("passenger_skin", kSkin);
-    const auto legM = engine::MakeMaterial("passenger_legs", kTrousers);
+    const auto skinM = engine::MakeMaterial("passenger_skin", look.skin);
+    const auto legM = engine::MakeMaterial("passenger_legs", look.trousers);
     piece(pelvis, "body", MeshShape::Box, {0.0f, 0.3f, 0.0f}, {0.42f, 0.62f, 0.24f}, {coatM});
+    piece(pelvis, "collar", MeshShape::Box, {0.0f, 0.6f, 0.0f}, {0.2f, 0.06f, 0.16f}, {look.shirtUnder ? legM : coatM});
     piece(pelvis, "head", MeshShape::Sphere, {0.0f, 0.78f, 0.0f}, glm::vec3(0.24f), {skinM});
+    piece(pelvis, "hair", MeshShape::Sphere, {0.0f, 0.83f, -0.025f}, {0.25f, look.longHair ? 0.24f : 0.17f, 0.25f},
+          {engine::MakeMaterial("passenger_hair", look.hair)});
+    if (look.longHair)
+        piece(pelvis, "hairBack", MeshShape::Box, {0.0f, 0.7f, -0.09f}, {0.22f, 0.22f, 0.07f}, {engine::MakeMaterial("passenger_hair", look.hair)});
+    if (look.bag)
+        piece(pelvis, "shoulderBag", MeshShape::Box, {0.24f, 0.12f, 0.02f}, {0.07f, 0.26f, 0.2f}, {engine::MakeMaterial("passenger_bag", kBag)});
     for (int side = -1; side <= 1; side += 2) {
         GameObject* hip = node(pelvis, side < 0 ? "hipL" : "hipR", {side * 0.11f, 0.0f, 0.0f});
         piece(hip, "thigh", MeshShape::Box, {0.0f, -0.22f, 0.0f}, {0.15f, 0.45f, 0.16f}, {legM});
@@ -499,7 +695,15 @@ GameObject* BuildBusModel(int bus, GameObject* parent) {
     // The visible body hangs on "bodyLean", which the driving bus tilts in bends and under the
     // brakes; the wheels and the collider stay on "carBody".
     GameObject* lean = body->CreateChild("bodyLean");
-    Shell sh{s, ctr, lean, engine::MakeMaterial(bodyName, own, plain), engine::MakeMaterial("", kTrim, plain), plain};
+    auto* look = root->AddComponent<BusLook>();
+    look->brakeOff = engine::MakeMaterial("brake_light", kBrakeOff);
+    look->brakeOn = lamp("brake_light", kBrakeOn);
+    look->indicatorOff = engine::MakeMaterial("indicator", kAmberOff);
+    look->indicatorOn = lamp("indicator", kAmberOn);
+    look->doorOff = engine::MakeMaterial("door_lamp", {0.15f, 0.25f, 0.15f, 1.0f});
+    look->doorOn = lamp("door_lamp", {0.2f, 1.0f, 0.3f, 1.0f});
+    look->dialTopSpeed = s.topSpeed > 100.0f ? 140.0f : 120.0f;
+    Shell sh{s, ctr, lean, engine::MakeMaterial(bodyName, own, plain), engine::MakeMaterial("", kTrim, plain), plain, look};
     buildPanels(sh);
     buildWheels(sh);
     buildIdentity(sh);
@@ -675,7 +879,7 @@ bool DressBusForDriving(GameObject* bus, PlayerCtr* ctr) {
     // driver sees the road through it.
     GameObject* cab = node(shell, "CabPoint", m.cabPoint);
     v->cabPoint = cab;
-    GameObject* steering = node(shell, "SteeringWheel", m.cabPoint + glm::vec3(0.0f, -0.35f, 0.55f), {-60.0f, 0.0f, 0.0f});
+    GameObject* steering = node(shell, "SteeringWheel", m.cabPoint + glm::vec3(0.0f, -0.3f, 0.58f), {-60.0f, 0.0f, 0.0f});
     GameObject* rim = piece(steering, "rim", MeshShape::Cylinder, glm::vec3(0.0f), {0.45f, 0.04f, 0.45f},
                             {engine::MakeMaterial("steering_wheel", kDark)}, kCabLayer)
                           ->gameObject();
@@ -684,6 +888,7 @@ bool DressBusForDriving(GameObject* bus, PlayerCtr* ctr) {
     v->steeringWheel = steering;
     piece(shell, "CabDashboard", MeshShape::Box, {0.0f, m.cabPoint.y - 0.55f, m.cabPoint.z + 0.75f}, {m.width - 0.2f, 0.45f, 0.45f},
           {engine::MakeMaterial("dashboard", {0.2f, 0.2f, 0.22f, 1.0f})}, kCabLayer);
+    buildCab(shell, kSheets[index], m, bus->GetComponent<BusLook>());
     if (!bus->GetComponent<BusCheck>()) {
         auto* check = bus->AddComponent<BusCheck>();
         check->setEnabled(false);

@@ -4,9 +4,11 @@
 
 #include <glm/glm.hpp>
 #include <string>
+#include <vector>
 
 #include "engine/Object.h"
 #include "engine/anim/Animator.h"
+#include "engine/render/RenderData.h"
 #include "vehicle/BusModel.h"
 
 class PlayerCtr;
@@ -69,6 +71,39 @@ public:
 };
 
 // Poses a passenger figure by its animator's state every frame.
+// What the player's bus shows of what it does, read off its vehicle each frame: brake lamps lit
+// while the brakes or the handbrake hold, the indicators blinking with the dashboard's indicator
+// mode (outside and on the dashboard), the speedometer's and fuel gauge's needles, and the route's
+// terminal on the destination sign. Lamps are emissive materials swapped in and out, not lights.
+class BusLook : public engine::Component {
+    ENGINE_COMPONENT(BusLook)
+public:
+    std::vector<engine::Handle<engine::MeshRenderer>> brakeLamps, leftIndicators, rightIndicators;
+    engine::MaterialPtr brakeOn, brakeOff, indicatorOn, indicatorOff;
+    engine::Handle<engine::GameObject> speedNeedle, fuelNeedle;  // turned about their z axis
+    float dialTopSpeed = 120.0f;    // km/h at the speedometer's last mark
+    float speedSweep = 270.0f;      // degrees from 0 to dialTopSpeed
+    float fuelSweep = 90.0f;        // degrees from empty to full
+    // The dashboard's door lamps, lit while their door's toggle (front, rear) stands open.
+    std::vector<engine::Handle<engine::Animator>> doorToggles;
+    std::vector<engine::Handle<engine::MeshRenderer>> doorLamps;
+    engine::MaterialPtr doorOn, doorOff;
+    engine::Handle<engine::MeshRenderer> sign;  // its material shows the destination's text
+    std::string destination;        // what the sign shows; the current route's terminal when empty
+
+    // What it shows now (read by the tests).
+    bool braking = false;
+    bool leftLit = false, rightLit = false;
+    float speedDegrees = 0.0f, fuelDegrees = 0.0f;
+    std::string shownDestination;
+
+    void LateUpdate() override;
+    // The terminal of the route being driven, from the level table the route list chose.
+    static std::string CurrentTerminal();
+    // The texture id the renderer draws a sign's text from.
+    static std::string SignTexture(const std::string& text) { return "text:" + text; }
+};
+
 class FigurePose : public engine::Component {
     ENGINE_COMPONENT(FigurePose)
 public:

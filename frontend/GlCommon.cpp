@@ -97,6 +97,13 @@ GLuint TextureCache::get(const std::string& id, bool withLabel) {
     const std::string key = (withLabel ? "ui:" : "3d:") + id;
     auto it = textures_.find(key);
     if (it != textures_.end()) return it->second;
+    if (id.rfind("text:", 0) == 0) {
+        Pixels words = textPainter ? textPainter(id.substr(5)) : Pixels{};
+        if (words.width == 0) words = Pixels{1, 1, {255, 255, 255, 255}};
+        const GLuint t = uploadTexture(words, true, false);
+        textures_.emplace(key, t);
+        return t;
+    }
     if (isCityTexture(id)) {
         // Surfaces repeat along walls and streets; the palette and the sign boards are read cell by cell.
         const bool atlas = isSignAtlas(id) || id.rfind("palette:", 0) == 0;

@@ -34,6 +34,9 @@ class TextureCache {
 public:
     // Prints a badge's label onto its pixels (the interface renderer draws text); may be empty.
     std::function<void(Pixels&, const std::string& label)> labelPainter;
+    // Draws a text texture: ids "text:<words>" on a 3D material (a bus's destination sign) are
+    // the words as light letters on a dark board; may be empty, and then they are plain.
+    std::function<Pixels(const std::string& words)> textPainter;
     // Interface pictures carry their label; the same id on a 3D material (a bus skin) does not.
     GLuint get(const std::string& id, bool withLabel);
     void setAnisotropy(float level);  // 1: off

@@ -350,6 +350,27 @@ struct Window::Impl {
             }
     }
 
+    // A sign's words: white letters filling a dark board four times as wide as high (the
+    // material's colour tints them, an amber sign's letters come out amber).
+    Pixels paintWords(const std::string& words) {
+        Pixels p{512, 128, {}};
+        p.rgba.assign(static_cast<size_t>(p.width) * p.height * 4, 0);
+        for (size_t i = 0; i < p.rgba.size(); i += 4) p.rgba[i] = p.rgba[i + 1] = p.rgba[i + 2] = 22, p.rgba[i + 3] = 255;
+        if (!text.ready() || words.empty()) return p;
+        Pixels l = text.pixels(words, 84);
+        if (l.width > p.width - 24 && l.width > 0) l = text.pixels(words, std::max(12, 84 * (p.width - 24) / l.width));
+        const int ox = (p.width - l.width) / 2, oy = (p.height - l.height) / 2;
+        for (int y = 0; y < l.height; ++y)
+            for (int x = 0; x < l.width; ++x) {
+                const int px = p.width - 1 - (ox + x), py = oy + y;  // a box's front face runs u right to left
+                if (px < 0 || py < 0 || px >= p.width || py >= p.height) continue;
+                const float a = l.rgba[(static_cast<size_t>(y) * l.width + x) * 4 + 3] / 255.0f;
+                uint8_t* d = &p.rgba[(static_cast<size_t>(py) * p.width + px) * 4];
+                for (int c = 0; c < 3; ++c) d[c] = static_cast<uint8_t>(d[c] * (1 - a) + 255 * a);
+            }
+        return p;
+    }
+
     void paintLabel(Pixels& p, const std::string& label) {
         if (!text.ready()) return;
         const Pixels l = text.pixels(label, std::max(8, p.height * 2 / 5));
@@ -432,6 +453,7 @@ bool Window::open(const WindowOptions& options, std::string& error) {
     if (!m.text.open(options.fontPath, note)) engine::Log::Line("window: texts are not drawn: " + note);
     else if (!note.empty()) engine::Log::Line("window: " + note);
     m.scene.textures.labelPainter = [this](Pixels& p, const std::string& label) { impl_->paintLabel(p, label); };
+    m.scene.textures.textPainter = [this](const std::string& words) { return impl_->paintWords(words); };
     if (options.audio) {
         m.audio = std::make_unique<AudioOut>();
         std::string why;
