@@ -60,9 +60,11 @@ bool hasComponent(GameObject* g) {
 const Need kAnything{"object", {}};
 const Need kWithComponents{"component", [](GameObject* g) { return !g->components().empty(); }};
 const Need kSelectable{"button", hasComponent<engine::Selectable>};
-const Need kText{"text", [](GameObject* g) { return hasComponent<engine::Text>(g) || hasComponent<engine::InputField>(g); }};
+const Need kText{"text",
+                 [](GameObject* g) { return hasComponent<engine::Text>(g) || hasComponent<engine::InputField>(g); }};
 const Need kToggle{"toggle", hasComponent<engine::Toggle>};
-const Need kSlider{"slider", [](GameObject* g) { return hasComponent<engine::Slider>(g) || hasComponent<engine::Scrollbar>(g); }};
+const Need kSlider{"slider",
+                   [](GameObject* g) { return hasComponent<engine::Slider>(g) || hasComponent<engine::Scrollbar>(g); }};
 const Need kDropdown{"dropdown", hasComponent<engine::Dropdown>};
 const Need kInputField{"input field", hasComponent<engine::InputField>};
 const Need kGraphic{"image or text", hasComponent<engine::Graphic>};
@@ -167,7 +169,8 @@ bool parseClockMove(const std::string& when, engine::DateTime& out, std::string&
         const char unit = when.back();
         long long amount = 0;
         const long long perUnit = unit == 'd' ? 86400 : unit == 'h' ? 3600 : unit == 'm' ? 60 : unit == 's' ? 1 : 0;
-        if (perUnit == 0 || !ParseInteger(std::string_view(when).substr(1, when.size() - 2), amount, 0, 3650LL * 86400)) {
+        if (perUnit == 0 ||
+            !ParseInteger(std::string_view(when).substr(1, when.size() - 2), amount, 0, 3650LL * 86400)) {
             error = "expected +Nd, -Nd, +Nh, +Nm, +Ns or a date-time, not \"" + when + "\"";
             return false;
         }
@@ -199,10 +202,17 @@ bool parseClockMove(const std::string& when, engine::DateTime& out, std::string&
 
 ojson storedValue(const engine::KeyValueStore::Value& v, std::string& type) {
     switch (v.type) {
-        case engine::KeyValueStore::Type::Int: type = "int"; return v.i;
-        case engine::KeyValueStore::Type::Float: type = "float"; return v.f;
-        case engine::KeyValueStore::Type::String: type = "string"; return v.s;
-        case engine::KeyValueStore::Type::None: break;
+        case engine::KeyValueStore::Type::Int:
+            type = "int";
+            return v.i;
+        case engine::KeyValueStore::Type::Float:
+            type = "float";
+            return v.f;
+        case engine::KeyValueStore::Type::String:
+            type = "string";
+            return v.s;
+        case engine::KeyValueStore::Type::None:
+            break;
     }
     type = "none";
     return nullptr;
@@ -230,9 +240,7 @@ Console::Console(Program& program) : program_(program) {
     context_.runFrames = [this](int n) { return program_.RunFrames(n); };
 }
 
-std::string Console::Format(const ojson& reply) {
-    return reply.dump(-1, ' ', false, json::error_handler_t::replace);
-}
+std::string Console::Format(const ojson& reply) { return reply.dump(-1, ' ', false, json::error_handler_t::replace); }
 
 bool Console::Execute(std::string_view line, ojson& reply) {
     CommandLine cmd;
@@ -364,7 +372,8 @@ ConsoleReply Console::dispatch(const std::string& verb, const std::string& rest)
         while (!reached()) {
             if (frames >= maxFrames || program_.exitRequested()) {
                 if (program_.exitRequested()) return ConsoleReply::Fail("the program ended before " + what);
-                const std::string after = " not reached after " + (limitGiven ? words[limitAt] : std::string("60")) + " s";
+                const std::string after =
+                    " not reached after " + (limitGiven ? words[limitAt] : std::string("60")) + " s";
                 if (kind == "state" && !FieldRegistry::Has("Game_Manager.GameState"))
                     return ConsoleReply::Fail("no level is loaded: " + what + after);
                 return ConsoleReply::Fail(what + after);
@@ -488,7 +497,8 @@ ConsoleReply Console::dispatch(const std::string& verb, const std::string& rest)
         auto* field = g->GetComponent<engine::InputField>();
         field->focused = true;
         field->SetText(text);
-        if (!(field = g->GetComponent<engine::InputField>())) return ConsoleReply::Fail(name + " went away while typing");
+        if (!(field = g->GetComponent<engine::InputField>()))
+            return ConsoleReply::Fail(name + " went away while typing");
         field->focused = false;
         field->onEndEdit.Invoke(field->text);
         if (!(field = g->GetComponent<engine::InputField>())) return ConsoleReply::Ok();
@@ -499,7 +509,8 @@ ConsoleReply Console::dispatch(const std::string& verb, const std::string& rest)
         std::string key = words[0];
         for (char& c : key) {
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return usage("key NAME down|up (NAME like space, w, up, f1)");
+            if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_'))
+                return usage("key NAME down|up (NAME like space, w, up, f1)");
         }
         if (key.size() > 32) return usage("key NAME down|up");
         engine::Input::SetKey(key, words[1] == "down");

@@ -41,8 +41,8 @@ int runDemo(Program& program) {
         return 1;
     }
     const int frames = reply.value("frames", 0);
-    std::cout << "main menu \"Scenes/MainUIScene\" reached " << frames << " frames ("
-              << frames / 60.0 << " s of game time) later\n";
+    std::cout << "main menu \"Scenes/MainUIScene\" reached " << frames << " frames (" << frames / 60.0
+              << " s of game time) later\n";
     nlohmann::json v;
     std::string error;
     const bool network = FieldRegistry::Get("NetworkOk", v, error) && v.is_boolean() && v.get<bool>();
@@ -107,9 +107,9 @@ int Main(int argc, const char* const* argv) {
         if (!program.alreadyRunning()) return 2;
         std::string why;
         if (!options.headless &&
-            !Window::ShowMessage("城市公交", "游戏已经在运行，使用同一个数据文件夹：\n" + program.dataDir() +
-                                                 "\n\n请先关闭另一个游戏窗口。",
-                                 why))
+            !Window::ShowMessage(
+                "城市公交",
+                "游戏已经在运行，使用同一个数据文件夹：\n" + program.dataDir() + "\n\n请先关闭另一个游戏窗口。", why))
             std::cerr << "citybus: (no message box could be shown: " << why << ")\n";
         return 3;
     }

@@ -45,21 +45,21 @@ std::string DefaultDataDir() {
 int ParseOptions(int argc, const char* const* argv, Options& options, std::ostream& out, std::ostream& err) {
     CLI::App cli{"citybus: a city-bus driving game"};
     cli.name("citybus");
-    cli.footer("Exit status: 0 when every console command was ok, 1 when one was not, 2 for a bad option or\n"
-               "a window that cannot open, 3 when the game is already running on the data folder (another\n"
-               "copy holds its lock; nothing is touched then). SIGTERM, SIGINT and SIGHUP quit as the\n"
-               "player would, with the progress saved.");
+    cli.footer(
+        "Exit status: 0 when every console command was ok, 1 when one was not, 2 for a bad option or\n"
+        "a window that cannot open, 3 when the game is already running on the data folder (another\n"
+        "copy holds its lock; nothing is touched then). SIGTERM, SIGINT and SIGHUP quit as the\n"
+        "player would, with the progress saved.");
     std::string script, dataDir, seed, now, configUrl, ads = "complete", permissions = "granted";
     cli.add_flag("--headless", options.headless, "run without a window");
-    cli.add_option("--script", script, "run console commands from FILE (- reads standard input)")
-        ->type_name("FILE");
+    cli.add_option("--script", script, "run console commands from FILE (- reads standard input)")->type_name("FILE");
     cli.add_option("--data-dir", dataDir, "the player's data folder (default: $XDG_DATA_HOME/citybus)")
         ->type_name("DIR");
     cli.add_option("--seed", seed, "seed of the random generator, for a reproducible run")->type_name("N");
-    cli.add_option("--now", now, "the local clock at start (0001-01-02T00:00:00 to 9999-12-31T23:59:59)")->type_name("YYYY-MM-DDTHH:MM:SS");
+    cli.add_option("--now", now, "the local clock at start (0001-01-02T00:00:00 to 9999-12-31T23:59:59)")
+        ->type_name("YYYY-MM-DDTHH:MM:SS");
     cli.add_flag("--offline", options.offline, "report no network reachability");
-    cli.add_option("--config-url", configUrl, "endpoint of the remote configuration (http or https)")
-        ->type_name("URL");
+    cli.add_option("--config-url", configUrl, "endpoint of the remote configuration (http or https)")->type_name("URL");
     std::string windowSize;
     cli.add_option("--window", windowSize, "the window's size at start (default 1280x720)")->type_name("WxH");
     cli.add_flag("--test-road", options.testRoad, "play every route on the flat test road (for tests)");
@@ -91,7 +91,8 @@ int ParseOptions(int argc, const char* const* argv, Options& options, std::ostre
     }
     if (cli.count("--seed")) {
         uint64_t v = 0;
-        if (!parseSeed(seed, v)) return bad("--seed: \"" + seed + "\" is not a whole number from 0 to 18446744073709551615");
+        if (!parseSeed(seed, v))
+            return bad("--seed: \"" + seed + "\" is not a whole number from 0 to 18446744073709551615");
         options.seed = v;
     }
     if (cli.count("--now")) {

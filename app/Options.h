@@ -21,7 +21,7 @@ struct Options {
     std::optional<std::string> configUrl;  // the configuration endpoint, overriding settings.json
     AdOutcome ads = AdOutcome::Complete;
     bool permissionsGranted = true;
-    bool testRoad = false;  // every route on the flat test road instead of its city (for tests)
+    bool testRoad = false;                       // every route on the flat test road instead of its city (for tests)
     int windowWidth = 1280, windowHeight = 720;  // the window's size at start, in pixels
 };
 

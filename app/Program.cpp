@@ -89,7 +89,8 @@ void Program::openStore() {
     std::string movedAside;
     if (dataDirUsable_) store_ = engine::KeyValueStore::Open(path, &movedAside);
     if (!store_) store_ = engine::KeyValueStore::InMemory();
-    if (!movedAside.empty()) engine::Log::Info("the saved data in {} was unreadable and was moved to {}", path, movedAside);
+    if (!movedAside.empty())
+        engine::Log::Info("the saved data in {} was unreadable and was moved to {}", path, movedAside);
     if (!store_->isPersistent())
         engine::Log::Info("the saved data cannot be written to {}; this run keeps it in memory only", path);
     engine::Prefs::SetStore(store_.get());
@@ -170,7 +171,8 @@ bool Program::exitRequested() const {
 }
 
 void Program::Restart(bool crash) {
-    engine::Log::Line(crash ? "crash: the program is killed and starts again" : "restart: the program quits and starts again");
+    engine::Log::Line(crash ? "crash: the program is killed and starts again"
+                            : "restart: the program quits and starts again");
     if (crash && store_) store_->DiscardPending();
     if (!crash && store_) store_->Commit();
     engine::Engine::Shutdown();

@@ -65,7 +65,8 @@ Settings LoadSettings(const std::string& dir) {
     // "placements" below and every log line stay small.
     std::string body, why;
     switch (outside_json::ReadFile(file.string(), body)) {
-        case outside_json::FileRead::Whole: break;
+        case outside_json::FileRead::Whole:
+            break;
         case outside_json::FileRead::Unreadable:
             engine::Log::Info("settings: {} cannot be read; using the defaults", file.string());
             return settings;

@@ -7,7 +7,7 @@
 namespace app {
 
 struct Settings {
-    std::string configUrl;   // the remote configuration endpoint
+    std::string configUrl;  // the remote configuration endpoint
     std::string fontPath = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
     nlohmann::json placements;  // video placement ids by field name; null when not given
     nlohmann::json menu;        // the main menu's own entries (developerCompanyName); null when none

@@ -1,11 +1,10 @@
 // Frames per second of the window on a level at 1280x720: the dressed streets of route 1 (Beijing)
 // with the dressed player bus and its riders, 25 traffic cars of the game's kinds, the route line,
-// the mini-map camera and a HUD of Chinese texts, at quality 1 and quality 5 (engine quality levels 1 and 2, far clip 500 and
-// 1000). Each quality is also measured as a bare pass in the same run: the same geometry in flat
-// colours without textures, shadows, sky, fog or edge smoothing; `bare_ratio` is the full rate
-// over the bare one, measured in alternating rounds of ten frames each so that a busy machine
-// weighs on both alike. Run it under Xvfb (xvfb-run -a bench_render) or with
-// SDL_VIDEODRIVER=offscreen.
+// the mini-map camera and a HUD of Chinese texts, at quality 1 and quality 5 (engine quality levels 1 and 2, far clip
+// 500 and 1000). Each quality is also measured as a bare pass in the same run: the same geometry in flat colours
+// without textures, shadows, sky, fog or edge smoothing; `bare_ratio` is the full rate over the bare one, measured in
+// alternating rounds of ten frames each so that a busy machine weighs on both alike. Run it under Xvfb (xvfb-run -a
+// bench_render) or with SDL_VIDEODRIVER=offscreen.
 #include <benchmark/benchmark.h>
 
 #ifdef CITYBUS_HAS_FRONTEND
@@ -112,7 +111,8 @@ void buildCity(Scene& s, City& c, int carCount) {
             content::BuildPassengerFigure(ctr->Seats->child(g)->child(j), fmt::format("rider_{}", rider),
                                           {0.3f + 0.1f * (rider % 6), 0.4f, 0.6f - 0.08f * (rider % 5), 1}, "Sitting");
     for (int i = 0; i < 8; ++i)
-        content::BuildPassengerFigure(holder, fmt::format("wait_people_{}", i), {0.8f, 0.3f + 0.07f * i, 0.3f, 1}, i % 2 ? "Walk" : "Idle")
+        content::BuildPassengerFigure(holder, fmt::format("wait_people_{}", i), {0.8f, 0.3f + 0.07f * i, 0.3f, 1},
+                                      i % 2 ? "Walk" : "Idle")
             ->transform.localPosition = {5.5f, 0.0f, 4.0f + 1.2f * i};
     auto* line = s.CreateObject("RouteLine")->AddComponent<LineRenderer>();
     line->width = 2.0f;
@@ -173,7 +173,11 @@ void buildCity(Scene& s, City& c, int carCount) {
         img->color = {0.9f, 0.6f - i * 0.2f, 0.1f, 1};
         img->fillAmount = 0.8f - i * 0.2f;
         if (i == 0) c.fuel = img;
-        text("GaugeText", {290, 20.0f + i * 34.0f, 160, 26}, i == 0 ? "油量 80%" : i == 1 ? "体力 60%" : "车况 40%", 20);
+        text("GaugeText", {290, 20.0f + i * 34.0f, 160, 26},
+             i == 0   ? "油量 80%"
+             : i == 1 ? "体力 60%"
+                      : "车况 40%",
+             20);
     }
     std::vector<GameObject*> onStreet;
     for (const char* name : {"PlayerBus", "Traffic", "RouteLine", "Main Camera", "MiniMapCamera"})

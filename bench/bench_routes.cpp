@@ -32,8 +32,8 @@ struct Drive {
 
 Drive driveRoute(int level) {
     Drive out;
-    const fs::path data = fs::temp_directory_path() /
-                          ("citybus-bench-route-" + std::to_string(level) + "-" + std::to_string(::getpid()));
+    const fs::path data =
+        fs::temp_directory_path() / ("citybus-bench-route-" + std::to_string(level) + "-" + std::to_string(::getpid()));
     fs::remove_all(data);
     {
         app::Options options;
@@ -51,12 +51,13 @@ Drive driveRoute(int level) {
         nlohmann::ordered_json reply;
         auto run = [&](const std::string& line) {
             console.Execute(line, reply);
-            if (!reply.value("ok", false) && out.error.empty()) out.error = line + ": " + reply.value("error", std::string("?"));
+            if (!reply.value("ok", false) && out.error.empty())
+                out.error = line + ": " + reply.value("error", std::string("?"));
         };
-        for (const std::string& line : {std::string("until active Argeexy 10"), std::string("click Argeexy"),
-                                        std::string("until scene Scenes/MainUIScene 10"), "level " + std::to_string(level),
-                                        "until scene " + std::to_string(level) + " 30", std::string("frames 2"),
-                                        std::string("autopilot on")})
+        for (const std::string& line :
+             {std::string("until active Argeexy 10"), std::string("click Argeexy"),
+              std::string("until scene Scenes/MainUIScene 10"), "level " + std::to_string(level),
+              "until scene " + std::to_string(level) + " 30", std::string("frames 2"), std::string("autopilot on")})
             run(line);
         const auto t0 = std::chrono::steady_clock::now();
         run("until state 6 900");

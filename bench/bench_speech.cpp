@@ -151,7 +151,9 @@ double secondsBetweenReplies(const std::vector<std::string>& args, const std::ve
 enum class Start { WindowColdCache, WindowWarmCache, Headless };
 
 void levelStart(benchmark::State& state, Start how) {
-    const fs::path dir = scratch(how == Start::WindowColdCache ? "cold" : how == Start::WindowWarmCache ? "warm" : "headless");
+    const fs::path dir = scratch(how == Start::WindowColdCache   ? "cold"
+                                 : how == Start::WindowWarmCache ? "warm"
+                                                                 : "headless");
     std::ofstream(dir / "agree.cbs") << "until active Argeexy 10\nclick Argeexy\nuntil scene Scenes/MainUIScene 10\n";
     // `level` answers once the scene is loaded; two frames run the level's start (and draw it).
     std::ofstream(dir / "level.cbs") << "until scene Scenes/MainUIScene 10\nlevel 1\nuntil scene 1 10\nframes 2\n";
@@ -161,8 +163,8 @@ void levelStart(benchmark::State& state, Start how) {
                                     "MESA_SHADER_CACHE_DIR=" + (dir / "mesa").string()};
     const std::string binary = citybusBinary();
     auto run = [&](const std::string& script, const fs::path& data, const fs::path& cache, std::string& last) {
-        std::vector<std::string> args = {binary, "--offline", "--seed", "3", "--data-dir", data.string(),
-                                         "--script", (dir / script).string()};
+        std::vector<std::string> args = {binary,       "--offline",   "--seed",   "3",
+                                         "--data-dir", data.string(), "--script", (dir / script).string()};
         if (how == Start::Headless) args.insert(args.begin() + 1, "--headless");
         std::vector<std::string> e = env;
         e.push_back("XDG_CACHE_HOME=" + cache.string());

@@ -50,10 +50,10 @@ double secondsToFirstReply(const std::string& binary, const fs::path& script, co
     posix_spawn_file_actions_addclose(&actions, out[0]);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     const std::string scriptArg = script.string(), dataArg = dataDir.string();
-    std::vector<char*> argv = {const_cast<char*>(binary.c_str()), const_cast<char*>("--headless"),
-                               const_cast<char*>("--offline"), const_cast<char*>("--script"),
+    std::vector<char*> argv = {const_cast<char*>(binary.c_str()),    const_cast<char*>("--headless"),
+                               const_cast<char*>("--offline"),       const_cast<char*>("--script"),
                                const_cast<char*>(scriptArg.c_str()), const_cast<char*>("--data-dir"),
-                               const_cast<char*>(dataArg.c_str()), nullptr};
+                               const_cast<char*>(dataArg.c_str()),   nullptr};
 
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;

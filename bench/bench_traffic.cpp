@@ -134,7 +134,8 @@ struct BareWorld {
         const size_t n = cars.size();
         for (size_t i = 0; i < n; ++i) {
             const float lane = kRingRadius + (static_cast<float>(i % 4) - 1.5f) * 3.5f;
-            const float a = static_cast<float>(i) * 6.2831853f / static_cast<float>(n) + static_cast<float>(t) * 12.0f / lane;
+            const float a =
+                static_cast<float>(i) * 6.2831853f / static_cast<float>(n) + static_cast<float>(t) * 12.0f / lane;
             const btTransform pose(btQuaternion(btVector3(0, 1, 0), a + 1.5707963f),
                                    btVector3(std::sin(a) * lane, 0.0f, std::cos(a) * lane));
             cars[i]->setWorldTransform(pose);
@@ -153,7 +154,8 @@ void BM_TrafficPerCar(benchmark::State& state) {
     for (auto _ : state) {
         {
             Level level(0);
-            for (int r = 0; r < 3; ++r) empty = std::min(empty, medianMicros(kPerRound, [] { engine::Engine::Frame(kDt); }));
+            for (int r = 0; r < 3; ++r)
+                empty = std::min(empty, medianMicros(kPerRound, [] { engine::Engine::Frame(kDt); }));
         }
         Level level(cars);
         BareWorld bare(cars);
@@ -175,6 +177,13 @@ void BM_TrafficPerCar(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_TrafficPerCar)->Arg(10)->Arg(25)->Arg(50)->Arg(100)->Arg(200)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TrafficPerCar)
+    ->Arg(10)
+    ->Arg(25)
+    ->Arg(50)
+    ->Arg(100)
+    ->Arg(200)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

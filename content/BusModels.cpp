@@ -66,12 +66,12 @@ constexpr ModelSheet kSheets[kBusCount] = {
     {Style::Coach, 13.7f, 2.55f, 3.8f, 0.53f, 2.8f, 3.5f, 1.25f, 15500, 120, 29500, 364000, 400, false, false},
 };
 
-constexpr float kBrakeShare = 5.7f;      // N of brake per kg: about 0.6 g at full brake
-constexpr float kClearance = 0.32f;      // bottom of the body above the road
-constexpr float kSeatPitch = 0.8f;       // rows of seats, front to back
+constexpr float kBrakeShare = 5.7f;  // N of brake per kg: about 0.6 g at full brake
+constexpr float kClearance = 0.32f;  // bottom of the body above the road
+constexpr float kSeatPitch = 0.8f;   // rows of seats, front to back
 constexpr float kCoachPitch = 0.85f;
-constexpr int kOutsideLayer = 8;         // the shell: drawn in every view but the in-cab one
-constexpr int kCabLayer = 10;            // the driver's wheel and dashboard: only in the in-cab view
+constexpr int kOutsideLayer = 8;  // the shell: drawn in every view but the in-cab one
+constexpr int kCabLayer = 10;     // the driver's wheel and dashboard: only in the in-cab view
 
 const glm::vec4 kTrim{0.85f, 0.85f, 0.85f, 1.0f};
 // Tinted glass that lets the seats and the riders be seen from outside.
@@ -115,9 +115,13 @@ engine::MaterialPtr lamp(const std::string& name, glm::vec4 colour) {
 
 float frontAxle(const ModelSheet& s) { return s.length / 2.0f - s.frontOverhang; }
 float rearAxle(const ModelSheet& s) { return -s.length / 2.0f + s.rearOverhang; }
-float frontDoorZ(const ModelSheet& s) { return s.style == Style::Van ? s.length / 2.0f - 1.9f : s.length / 2.0f - 0.95f; }
+float frontDoorZ(const ModelSheet& s) {
+    return s.style == Style::Van ? s.length / 2.0f - 1.9f : s.length / 2.0f - 0.95f;
+}
 float middleDoorZ(const ModelSheet& s) { return s.middleDoor ? (s.style == Style::Coach ? 0.2f : -0.4f) : -1e9f; }
-float beltLine(const ModelSheet& s) { return s.style == Style::Coach ? s.floor + 0.75f : s.floor + 0.55f + (s.style == Style::CityBus ? 0.45f : 0.42f); }
+float beltLine(const ModelSheet& s) {
+    return s.style == Style::Coach ? s.floor + 0.75f : s.floor + 0.55f + (s.style == Style::CityBus ? 0.45f : 0.42f);
+}
 
 // ---- the shell -------------------------------------------------------------------------------
 
@@ -131,9 +135,10 @@ struct Shell {
 
     engine::MeshRenderer* painted(const std::string& name, glm::vec3 pos, glm::vec3 scale, bool unnamedFirst = false) {
         auto* r = piece(body, name, MeshShape::Box, pos, scale,
-                        unnamedFirst ? std::vector<engine::MaterialPtr>{engine::MakeMaterial("", kTrim, plain)}
-                                     : std::vector<engine::MaterialPtr>{engine::MakeMaterial(paint->name, paint->color, plain),
-                                                                        engine::MakeMaterial("", kTrim, plain)},
+                        unnamedFirst
+                            ? std::vector<engine::MaterialPtr>{engine::MakeMaterial("", kTrim, plain)}
+                            : std::vector<engine::MaterialPtr>{engine::MakeMaterial(paint->name, paint->color, plain),
+                                                               engine::MakeMaterial("", kTrim, plain)},
                         kOutsideLayer);
         ctr->carbodymr.emplace_back(r);
         return r;
@@ -160,14 +165,17 @@ void buildPanels(Shell& sh) {
     int k = 0;
     for (float z = from; z <= to; z += pane)
         for (int side = -1; side <= 1; side += 2)
-            sh.painted(fmt::format("pillar_{}", k++), {side * (W / 2 - 0.005f), (belt + top) / 2, z}, {0.03f, top - belt, 0.28f});
+            sh.painted(fmt::format("pillar_{}", k++), {side * (W / 2 - 0.005f), (belt + top) / 2, z},
+                       {0.03f, top - belt, 0.28f});
     // Front and back: the windscreen and the rear window, framed in the trim.
     const float screenBottom = s.style == Style::Van ? belt : s.floor + 0.45f;
-    GameObject* screen = sh.glass("windscreen", {0, (screenBottom + top) / 2, L / 2 - 0.02f}, {W * 0.92f, top - screenBottom, 0.06f})
-                             ->gameObject();
+    GameObject* screen =
+        sh.glass("windscreen", {0, (screenBottom + top) / 2, L / 2 - 0.02f}, {W * 0.92f, top - screenBottom, 0.06f})
+            ->gameObject();
     if (s.style == Style::Coach) screen->transform.localEulerAngles = {-6.0f, 0.0f, 0.0f};
     sh.glass("rearWindow", {0, (belt + 0.3f + top) / 2, -L / 2 + 0.02f}, {W * 0.8f, top - belt - 0.3f, 0.05f});
-    sh.painted("frontPanel", {0, (kClearance + screenBottom) / 2, L / 2 - 0.01f}, {W * 0.99f, screenBottom - kClearance, 0.04f});
+    sh.painted("frontPanel", {0, (kClearance + screenBottom) / 2, L / 2 - 0.01f},
+               {W * 0.99f, screenBottom - kClearance, 0.04f});
     if (s.style == Style::Van) {
         // The short bonnet of a van-built bus.
         sh.painted("bonnet", {0, belt - 0.1f, L / 2 - 0.45f}, {W * 0.96f, 0.2f, 0.9f});
@@ -185,7 +193,8 @@ void buildPanels(Shell& sh) {
             for (int h = 0; h <= 3; ++h)
                 piece(sh.body, fmt::format("holdSeam_{}_{}", side < 0 ? 0 : 1, h), MeshShape::Box,
                       {side * (W / 2 + 0.005f), (kClearance + s.floor) / 2 + 0.05f, a + (b - a) * h / 3.0f},
-                      {0.02f, s.floor - kClearance - 0.15f, 0.04f}, {engine::MakeMaterial("seam", kDark)}, kOutsideLayer);
+                      {0.02f, s.floor - kClearance - 0.15f, 0.04f}, {engine::MakeMaterial("seam", kDark)},
+                      kOutsideLayer);
     }
     // The route sign over the windscreen and the lamps.
     // The destination sign: its face is a text texture of the route's terminal (BusLook sets it).
@@ -199,27 +208,31 @@ void buildPanels(Shell& sh) {
         piece(sh.body, side < 0 ? "tailLightL" : "tailLightR", MeshShape::Box, {x, kClearance + 0.7f, -L / 2 - 0.03f},
               {0.22f, 0.4f, 0.04f}, {lamp("tail_light", {0.9f, 0.1f, 0.1f, 1.0f})}, kOutsideLayer);
         // Mirrors on their arms at the front corners, seen from the driver's seat too.
-        piece(sh.body, side < 0 ? "mirrorL" : "mirrorR", MeshShape::Box, {side * (W / 2 + 0.28f), top - 0.5f, L / 2 - 0.1f},
-              {0.08f, 0.45f, 0.22f}, {engine::MakeMaterial("mirror", kDark)});
-        piece(sh.body, side < 0 ? "mirrorArmL" : "mirrorArmR", MeshShape::Box, {side * (W / 2 + 0.14f), top - 0.35f, L / 2 - 0.1f},
-              {0.28f, 0.04f, 0.04f}, {engine::MakeMaterial("mirror", kDark)});
+        piece(sh.body, side < 0 ? "mirrorL" : "mirrorR", MeshShape::Box,
+              {side * (W / 2 + 0.28f), top - 0.5f, L / 2 - 0.1f}, {0.08f, 0.45f, 0.22f},
+              {engine::MakeMaterial("mirror", kDark)});
+        piece(sh.body, side < 0 ? "mirrorArmL" : "mirrorArmR", MeshShape::Box,
+              {side * (W / 2 + 0.14f), top - 0.35f, L / 2 - 0.1f}, {0.28f, 0.04f, 0.04f},
+              {engine::MakeMaterial("mirror", kDark)});
         // The brake lamps under the tail lamps and the indicators at the four corners, dark
         // until BusLook lights them.
-        auto* brake = piece(sh.body, side < 0 ? "brakeLightL" : "brakeLightR", MeshShape::Box, {x, kClearance + 0.35f, -L / 2 - 0.035f},
-                            {0.22f, 0.2f, 0.04f}, {sh.look->brakeOff}, kOutsideLayer);
+        auto* brake =
+            piece(sh.body, side < 0 ? "brakeLightL" : "brakeLightR", MeshShape::Box,
+                  {x, kClearance + 0.35f, -L / 2 - 0.035f}, {0.22f, 0.2f, 0.04f}, {sh.look->brakeOff}, kOutsideLayer);
         sh.look->brakeLamps.emplace_back(brake);
         auto& blinkers = side < 0 ? sh.look->leftIndicators : sh.look->rightIndicators;
         for (int end = -1; end <= 1; end += 2) {
             const float ix = side * (W / 2 - 0.1f);
             const float iy = end > 0 ? kClearance + 0.5f : kClearance + 1.0f;
-            auto* ind = piece(sh.body, fmt::format("indicator{}{}", end > 0 ? 'F' : 'R', side < 0 ? 'L' : 'R'), MeshShape::Box,
-                              {ix, iy, end * (L / 2 + 0.035f)}, {0.16f, 0.12f, 0.04f}, {sh.look->indicatorOff}, kOutsideLayer);
+            auto* ind =
+                piece(sh.body, fmt::format("indicator{}{}", end > 0 ? 'F' : 'R', side < 0 ? 'L' : 'R'), MeshShape::Box,
+                      {ix, iy, end * (L / 2 + 0.035f)}, {0.16f, 0.12f, 0.04f}, {sh.look->indicatorOff}, kOutsideLayer);
             blinkers.emplace_back(ind);
         }
         // A side repeater over the front wheel.
         auto* rep = piece(sh.body, side < 0 ? "indicatorSideL" : "indicatorSideR", MeshShape::Box,
-                          {side * (W / 2 + 0.01f), kClearance + 0.75f, frontAxle(s) + 0.6f}, {0.02f, 0.08f, 0.18f}, {sh.look->indicatorOff},
-                          kOutsideLayer);
+                          {side * (W / 2 + 0.01f), kClearance + 0.75f, frontAxle(s) + 0.6f}, {0.02f, 0.08f, 0.18f},
+                          {sh.look->indicatorOff}, kOutsideLayer);
         blinkers.emplace_back(rep);
     }
 }
@@ -229,11 +242,12 @@ void buildWheels(Shell& sh) {
     const float x = s.width / 2 - 0.15f;
     for (int w = 0; w < 4; ++w) {
         // The hub the vehicle package turns and spins; the tyre lies across it.
-        GameObject* hub = node(sh.body->parent(), fmt::format("wheel_{}", w), {(w % 2 == 0 ? -1.0f : 1.0f) * x, s.wheelRadius,
-                                                                      w < 2 ? frontAxle(s) : rearAxle(s)});
-        GameObject* tyre = piece(hub, "tyre", MeshShape::Cylinder, glm::vec3(0.0f),
-                                 {2 * s.wheelRadius, w < 2 ? 0.3f : 0.42f, 2 * s.wheelRadius}, {engine::MakeMaterial("tyre", kTyre)})
-                               ->gameObject();
+        GameObject* hub = node(sh.body->parent(), fmt::format("wheel_{}", w),
+                               {(w % 2 == 0 ? -1.0f : 1.0f) * x, s.wheelRadius, w < 2 ? frontAxle(s) : rearAxle(s)});
+        GameObject* tyre =
+            piece(hub, "tyre", MeshShape::Cylinder, glm::vec3(0.0f),
+                  {2 * s.wheelRadius, w < 2 ? 0.3f : 0.42f, 2 * s.wheelRadius}, {engine::MakeMaterial("tyre", kTyre)})
+                ->gameObject();
         tyre->transform.localEulerAngles = {0.0f, 0.0f, 90.0f};
         GameObject* rim = piece(hub, "rim", MeshShape::Cylinder, glm::vec3(0.0f),
                                 {1.2f * s.wheelRadius, w < 2 ? 0.32f : 0.44f, 1.2f * s.wheelRadius},
@@ -242,7 +256,8 @@ void buildWheels(Shell& sh) {
         rim->transform.localEulerAngles = {0.0f, 0.0f, 90.0f};
         // The arch over the tyre.
         piece(sh.body, fmt::format("wheelArch_{}", w), MeshShape::Box,
-              {(w % 2 == 0 ? -1.0f : 1.0f) * (s.width / 2 + 0.003f), kClearance + 0.25f, w < 2 ? frontAxle(s) : rearAxle(s)},
+              {(w % 2 == 0 ? -1.0f : 1.0f) * (s.width / 2 + 0.003f), kClearance + 0.25f,
+               w < 2 ? frontAxle(s) : rearAxle(s)},
               {0.02f, 0.5f, 2.2f * s.wheelRadius + 0.2f}, {engine::MakeMaterial("arch", kDark)}, kOutsideLayer);
     }
 }
@@ -266,14 +281,14 @@ void buildIdentity(Shell& sh) {
 
         const float side = i == 0 ? 1.0f : -1.0f;
         const float y = (kClearance + beltLine(s)) / 2 + 0.1f;
-        GameObject* logo = node(sh.body, fmt::format("cmpImg_{}", i), {side * (s.width / 2 + 0.02f), y, s.length * 0.12f},
-                                {0, side * 90.0f, 0});
+        GameObject* logo = node(sh.body, fmt::format("cmpImg_{}", i),
+                                {side * (s.width / 2 + 0.02f), y, s.length * 0.12f}, {0, side * 90.0f, 0});
         const float size = std::min(0.8f, beltLine(s) - kClearance - 0.2f);
         logo->rect = {0, 0, size, size};
         sh.ctr->cmpImg.emplace_back(logo->AddComponent<engine::Image>());
 
-        GameObject* name = node(sh.body, fmt::format("cmpname_{}", i), {side * (s.width / 2 + 0.02f), y, -s.length * 0.15f},
-                                {0, side * 90.0f, 0});
+        GameObject* name = node(sh.body, fmt::format("cmpname_{}", i),
+                                {side * (s.width / 2 + 0.02f), y, -s.length * 0.15f}, {0, side * 90.0f, 0});
         name->rect = {0, 0, std::min(3.0f, s.length * 0.35f), 0.5f};
         auto* nt = name->AddComponent<engine::Text>();
         nt->fontSize = 14;
@@ -283,7 +298,8 @@ void buildIdentity(Shell& sh) {
 
 // ---- the doors and the other moving parts -----------------------------------------------------
 
-BusPartMotion* moving(GameObject* part, engine::Animator* source, glm::vec3 openPos, glm::vec3 openEuler, float seconds) {
+BusPartMotion* moving(GameObject* part, engine::Animator* source, glm::vec3 openPos, glm::vec3 openEuler,
+                      float seconds) {
     auto* m = part->AddComponent<BusPartMotion>();
     m->source = source;
     m->closedPosition = part->transform.localPosition;
@@ -308,8 +324,8 @@ GameObject* buildDoor(Shell& sh, const std::string& name, float z, float wide, e
         const float hingeZ = leaves == 2 ? (i == 0 ? wide / 2 : -wide / 2) : 0.0f;
         GameObject* hinge = node(door, fmt::format("{}_leaf_{}", name, i), {0, 0, hingeZ});
         const float toward = leaves == 2 ? (i == 0 ? -1.0f : 1.0f) : 0.0f;
-        piece(hinge, "pane", MeshShape::Box, {0, (bottom + top) / 2, toward * leafW / 2}, {0.04f, top - bottom, leafW - 0.04f},
-              {engine::MakeMaterial("glass", kGlass)}, kOutsideLayer);
+        piece(hinge, "pane", MeshShape::Box, {0, (bottom + top) / 2, toward * leafW / 2},
+              {0.04f, top - bottom, leafW - 0.04f}, {engine::MakeMaterial("glass", kGlass)}, kOutsideLayer);
         piece(hinge, "frame", MeshShape::Box, {0.01f, bottom + 0.4f, toward * leafW / 2}, {0.05f, 0.8f, leafW - 0.02f},
               {engine::MakeMaterial("door_frame", kDark)}, kOutsideLayer);
         if (leaves == 2)
@@ -338,16 +354,18 @@ void buildToggles(GameObject* bus, Shell& sh, PlayerCtr* ctr) {
     const float screenBottom = s.style == Style::Van ? beltLine(s) : s.floor + 0.45f;
     // Wipers: two arms at the foot of the windscreen, sweeping while on.
     for (int side = -1; side <= 1; side += 2) {
-        GameObject* pivot = node(sh.body, side < 0 ? "wiperL" : "wiperR", {side * s.width * 0.25f, screenBottom + 0.05f, s.length / 2 + 0.03f});
-        piece(pivot, "blade", MeshShape::Box, {0, (top - screenBottom) * 0.35f, 0}, {0.03f, (top - screenBottom) * 0.7f, 0.03f},
-              {engine::MakeMaterial("wiper_blade", kDark)}, kOutsideLayer);
+        GameObject* pivot = node(sh.body, side < 0 ? "wiperL" : "wiperR",
+                                 {side * s.width * 0.25f, screenBottom + 0.05f, s.length / 2 + 0.03f});
+        piece(pivot, "blade", MeshShape::Box, {0, (top - screenBottom) * 0.35f, 0},
+              {0.03f, (top - screenBottom) * 0.7f, 0.03f}, {engine::MakeMaterial("wiper_blade", kDark)}, kOutsideLayer);
         pivot->transform.localEulerAngles = {0, 0, -70.0f};
         BusPartMotion* m = moving(pivot, a[0], pivot->transform.localPosition, {0, 0, 10.0f}, 0.4f);
         m->sweep = true;
     }
     // The roof hatch tilts up at its front edge.
     GameObject* hatch = node(sh.body, "roofHatch", {0, s.height + 0.01f, s.length * 0.2f});
-    piece(hatch, "lid", MeshShape::Box, {0, 0.02f, -0.4f}, {0.9f, 0.05f, 0.8f}, {engine::MakeMaterial("hatch", kDark)}, kOutsideLayer);
+    piece(hatch, "lid", MeshShape::Box, {0, 0.02f, -0.4f}, {0.9f, 0.05f, 0.8f}, {engine::MakeMaterial("hatch", kDark)},
+          kOutsideLayer);
     moving(hatch, a[1], hatch->transform.localPosition, {25.0f, 0, 0}, 1.5f);
 
     buildDoor(sh, "door_2", frontDoorZ(s), s.style == Style::Van ? 1.1f : 1.2f, a[2]);
@@ -356,14 +374,15 @@ void buildToggles(GameObject* bus, Shell& sh, PlayerCtr* ctr) {
     } else if (s.style == Style::Coach) {
         // The luggage hold's hatch lifts up on its top edge.
         GameObject* hold = node(sh.body, "door_3", {s.width / 2 + 0.02f, s.floor - 0.05f, 0.0f});
-        piece(hold, "hatch", MeshShape::Box, {0, -(s.floor - kClearance) / 2 + 0.05f, 0}, {0.04f, s.floor - kClearance - 0.1f, 2.0f},
-              {engine::MakeMaterial("hold_hatch", kTrim)}, kOutsideLayer);
+        piece(hold, "hatch", MeshShape::Box, {0, -(s.floor - kClearance) / 2 + 0.05f, 0},
+              {0.04f, s.floor - kClearance - 0.1f, 2.0f}, {engine::MakeMaterial("hold_hatch", kTrim)}, kOutsideLayer);
         moving(hold, a[3], hold->transform.localPosition, {0, 0, 80.0f}, 1.5f);
     } else {
         // The rear door swings up on its top hinge.
         GameObject* rear = node(sh.body, "door_3", {0, top - 0.1f, -s.length / 2 - 0.04f});
-        piece(rear, "pane", MeshShape::Box, {0, -(top - 0.1f - beltLine(s)) / 2, 0}, {s.width * 0.6f, top - 0.1f - beltLine(s), 0.04f},
-              {engine::MakeMaterial("glass", kGlass)}, kOutsideLayer);
+        piece(rear, "pane", MeshShape::Box, {0, -(top - 0.1f - beltLine(s)) / 2, 0},
+              {s.width * 0.6f, top - 0.1f - beltLine(s), 0.04f}, {engine::MakeMaterial("glass", kGlass)},
+              kOutsideLayer);
         moving(rear, a[3], rear->transform.localPosition, {75.0f, 0, 0}, 1.5f);
     }
 }
@@ -398,22 +417,24 @@ GameObject* buildDial(GameObject* panel, const std::string& name, glm::vec3 pos,
                              {lamp("dial_face", {0.9f, 0.9f, 0.85f, 1.0f})}, kCabLayer)
                            ->gameObject();
     face->transform.localEulerAngles = {90.0f, 0.0f, 0.0f};
-    piece(panel, name + "_rim", MeshShape::Cylinder, pos + glm::vec3(0, 0, 0.004f), {2 * radius + 0.02f, 0.01f, 2 * radius + 0.02f},
+    piece(panel, name + "_rim", MeshShape::Cylinder, pos + glm::vec3(0, 0, 0.004f),
+          {2 * radius + 0.02f, 0.01f, 2 * radius + 0.02f},
           {engine::MakeMaterial("dial_rim", {0.55f, 0.56f, 0.6f, 1.0f})}, kCabLayer)
         ->gameObject()
         ->transform.localEulerAngles = {90.0f, 0.0f, 0.0f};
     for (int k = 0; k < marks; ++k) {
         const float deg = -sweep / 2 + sweep * static_cast<float>(k) / static_cast<float>(marks - 1);
         const float rad = glm::radians(deg);
-        GameObject* tick = piece(panel, fmt::format("{}_mark_{}", name, k), MeshShape::Box,
-                                 pos + glm::vec3(std::sin(rad) * radius * 0.8f, std::cos(rad) * radius * 0.8f, -0.008f),
-                                 {radius * 0.06f, radius * 0.25f, 0.004f}, {engine::MakeMaterial("dial_mark", kDark)}, kCabLayer)
-                               ->gameObject();
+        GameObject* tick =
+            piece(panel, fmt::format("{}_mark_{}", name, k), MeshShape::Box,
+                  pos + glm::vec3(std::sin(rad) * radius * 0.8f, std::cos(rad) * radius * 0.8f, -0.008f),
+                  {radius * 0.06f, radius * 0.25f, 0.004f}, {engine::MakeMaterial("dial_mark", kDark)}, kCabLayer)
+                ->gameObject();
         tick->transform.localEulerAngles = {0.0f, 0.0f, -kNeedleTurn * deg};
     }
     GameObject* pivot = node(panel, name + "Needle", pos + glm::vec3(0, 0, -0.014f));
-    piece(pivot, "needle", MeshShape::Box, {0.0f, radius * 0.4f, 0.0f}, {radius * 0.09f, radius * 0.85f, 0.005f}, {lamp("needle", needleColour)},
-          kCabLayer);
+    piece(pivot, "needle", MeshShape::Box, {0.0f, radius * 0.4f, 0.0f}, {radius * 0.09f, radius * 0.85f, 0.005f},
+          {lamp("needle", needleColour)}, kCabLayer);
     piece(pivot, "hub", MeshShape::Cylinder, glm::vec3(0.0f), {radius * 0.22f, 0.012f, radius * 0.22f},
           {engine::MakeMaterial("needle_hub", kDark)}, kCabLayer)
         ->gameObject()
@@ -432,27 +453,33 @@ void buildCab(GameObject* shell, const ModelSheet& s, const vehicle::BusModel& m
     const float screenZ = L / 2 - (s.style == Style::Van ? 0.9f : 0.08f);
     GameObject* frame = node(shell, "cabFrame", glm::vec3(0.0f));
     const auto frameM = engine::MakeMaterial("cab_frame", {0.16f, 0.16f, 0.17f, 1.0f});
-    auto bar = [&](const std::string& name, glm::vec3 pos, glm::vec3 size) { piece(frame, name, MeshShape::Box, pos, size, {frameM}, kCabLayer); };
+    auto bar = [&](const std::string& name, glm::vec3 pos, glm::vec3 size) {
+        piece(frame, name, MeshShape::Box, pos, size, {frameM}, kCabLayer);
+    };
     bar("screenHeader", {0, top - 0.1f, screenZ}, {W, 0.2f, 0.12f});
     bar("screenSill", {0, screenBottom - 0.03f, screenZ}, {W, 0.08f, 0.12f});
     for (int side = -1; side <= 1; side += 2) {
         const char* lr = side < 0 ? "L" : "R";
-        bar(fmt::format("aPillar{}", lr), {side * (W / 2 - 0.07f), (screenBottom + top) / 2, screenZ - 0.02f}, {0.1f, top - screenBottom, 0.12f});
-        bar(fmt::format("bPillar{}", lr), {side * (W / 2 - 0.05f), (screenBottom + top) / 2, screenZ - 1.6f}, {0.1f, top - screenBottom, 0.16f});
+        bar(fmt::format("aPillar{}", lr), {side * (W / 2 - 0.07f), (screenBottom + top) / 2, screenZ - 0.02f},
+            {0.1f, top - screenBottom, 0.12f});
+        bar(fmt::format("bPillar{}", lr), {side * (W / 2 - 0.05f), (screenBottom + top) / 2, screenZ - 1.6f},
+            {0.1f, top - screenBottom, 0.16f});
         bar(fmt::format("sideRail{}", lr), {side * (W / 2 - 0.04f), beltLine(s), screenZ - 1.5f}, {0.08f, 0.06f, 3.0f});
         bar(fmt::format("roofRail{}", lr), {side * (W / 2 - 0.05f), top - 0.05f, screenZ - 1.5f}, {0.1f, 0.1f, 3.0f});
     }
     // The middle bar of a split windscreen on the bigger buses.
-    if (s.style == Style::CityBus || s.style == Style::Coach) bar("screenSplit", {0.15f, (screenBottom + top) / 2, screenZ}, {0.05f, top - screenBottom, 0.06f});
+    if (s.style == Style::CityBus || s.style == Style::Coach)
+        bar("screenSplit", {0.15f, (screenBottom + top) / 2, screenZ}, {0.05f, top - screenBottom, 0.06f});
 
     // The instrument panel stands on the dashboard right of the steering wheel, leaning back.
     const glm::vec3 c = m.cabPoint;
     GameObject* panel = node(shell, "instrumentPanel", {c.x + 0.4f, c.y - 0.2f, c.z + 0.72f}, {22.0f, 0.0f, 0.0f});
-    piece(panel, "panelBack", MeshShape::Box, {0.0f, 0.0f, 0.02f}, {0.66f, 0.3f, 0.03f}, {engine::MakeMaterial("instrument_panel", kDark)},
-          kCabLayer);
-    GameObject* speed = buildDial(panel, "speedometer", {-0.14f, -0.01f, 0.0f}, 0.115f, look ? look->speedSweep : 270.0f, 8,
-                                  {1.0f, 0.15f, 0.1f, 1.0f});
-    GameObject* fuel = buildDial(panel, "fuelGauge", {0.2f, -0.03f, 0.0f}, 0.07f, look ? look->fuelSweep : 90.0f, 3, {1.0f, 0.5f, 0.1f, 1.0f});
+    piece(panel, "panelBack", MeshShape::Box, {0.0f, 0.0f, 0.02f}, {0.66f, 0.3f, 0.03f},
+          {engine::MakeMaterial("instrument_panel", kDark)}, kCabLayer);
+    GameObject* speed = buildDial(panel, "speedometer", {-0.14f, -0.01f, 0.0f}, 0.115f,
+                                  look ? look->speedSweep : 270.0f, 8, {1.0f, 0.15f, 0.1f, 1.0f});
+    GameObject* fuel = buildDial(panel, "fuelGauge", {0.2f, -0.03f, 0.0f}, 0.07f, look ? look->fuelSweep : 90.0f, 3,
+                                 {1.0f, 0.5f, 0.1f, 1.0f});
     if (!look) return;
     look->speedNeedle = speed;
     look->fuelNeedle = fuel;
@@ -473,7 +500,8 @@ void buildCab(GameObject* shell, const ModelSheet& s, const vehicle::BusModel& m
 std::string BusLook::CurrentTerminal() {
     const LevelTable* table = GameTempDate.curUseLvinfo;
     const int row = GameTempDate.curUseLvIndex;
-    if (!table || row < 0 || row >= static_cast<int>(table->size()) || (*table)[static_cast<size_t>(row)].size() < 2) return {};
+    if (!table || row < 0 || row >= static_cast<int>(table->size()) || (*table)[static_cast<size_t>(row)].size() < 2)
+        return {};
     return (*table)[static_cast<size_t>(row)][1];
 }
 
@@ -500,7 +528,8 @@ void BusLook::LateUpdate() {
 
     speedDegrees = v ? speedSweep * std::clamp(v->speed / std::max(dialTopSpeed, 1.0f), 0.0f, 1.0f) : 0.0f;
     fuelDegrees = v ? fuelSweep * std::clamp(v->fuelTank / std::max(v->fuelTankCapacity, 1.0f), 0.0f, 1.0f) : fuelSweep;
-    if (speedNeedle) speedNeedle->transform.localEulerAngles = {0.0f, 0.0f, kNeedleTurn * (speedSweep / 2 - speedDegrees)};
+    if (speedNeedle)
+        speedNeedle->transform.localEulerAngles = {0.0f, 0.0f, kNeedleTurn * (speedSweep / 2 - speedDegrees)};
     if (fuelNeedle) fuelNeedle->transform.localEulerAngles = {0.0f, 0.0f, kNeedleTurn * (fuelSweep / 2 - fuelDegrees)};
 
     const std::string want = destination.empty() ? CurrentTerminal() : destination;
@@ -579,9 +608,14 @@ Figure figureFor(const std::string& name) {
     };
     static const float heights[] = {0.9f, 0.96f, 1.0f, 1.04f, 1.08f};
     static const float girths[] = {0.88f, 1.0f, 1.0f, 1.15f, 1.3f};
-    static const glm::vec4 skins[] = {{0.95f, 0.8f, 0.65f, 1}, {0.87f, 0.7f, 0.55f, 1}, {0.76f, 0.58f, 0.42f, 1}, {0.98f, 0.86f, 0.74f, 1}};
-    static const glm::vec4 hairs[] = {{0.06f, 0.05f, 0.05f, 1}, {0.1f, 0.08f, 0.06f, 1}, {0.6f, 0.6f, 0.62f, 1}, {0.3f, 0.18f, 0.1f, 1}};
-    static const glm::vec4 trousers[] = {{0.2f, 0.22f, 0.3f, 1}, {0.1f, 0.1f, 0.12f, 1}, {0.6f, 0.55f, 0.4f, 1}, {0.45f, 0.46f, 0.5f, 1},
+    static const glm::vec4 skins[] = {
+        {0.95f, 0.8f, 0.65f, 1}, {0.87f, 0.7f, 0.55f, 1}, {0.76f, 0.58f, 0.42f, 1}, {0.98f, 0.86f, 0.74f, 1}};
+    static const glm::vec4 hairs[] = {
+        {0.06f, 0.05f, 0.05f, 1}, {0.1f, 0.08f, 0.06f, 1}, {0.6f, 0.6f, 0.62f, 1}, {0.3f, 0.18f, 0.1f, 1}};
+    static const glm::vec4 trousers[] = {{0.2f, 0.22f, 0.3f, 1},
+                                         {0.1f, 0.1f, 0.12f, 1},
+                                         {0.6f, 0.55f, 0.4f, 1},
+                                         {0.45f, 0.46f, 0.5f, 1},
                                          {0.25f, 0.35f, 0.6f, 1}};
     Figure f;
     f.height = heights[pick(5)];
@@ -597,7 +631,8 @@ Figure figureFor(const std::string& name) {
 
 }  // namespace
 
-GameObject* BuildPassengerFigure(GameObject* parent, const std::string& name, glm::vec4 coat, const std::string& state) {
+GameObject* BuildPassengerFigure(GameObject* parent, const std::string& name, glm::vec4 coat,
+                                 const std::string& state) {
     if (!parent) return nullptr;
     GameObject* g = parent->CreateChild(name);
     auto* pose = g->AddComponent<FigurePose>();
@@ -616,15 +651,18 @@ GameObject* BuildPassengerFigure(GameObject* parent, const std::string& name, gl
     piece(pelvis, "hair", MeshShape::Sphere, {0.0f, 0.83f, -0.025f}, {0.25f, look.longHair ? 0.24f : 0.17f, 0.25f},
           {engine::MakeMaterial("passenger_hair", look.hair)});
     if (look.longHair)
-        piece(pelvis, "hairBack", MeshShape::Box, {0.0f, 0.7f, -0.09f}, {0.22f, 0.22f, 0.07f}, {engine::MakeMaterial("passenger_hair", look.hair)});
+        piece(pelvis, "hairBack", MeshShape::Box, {0.0f, 0.7f, -0.09f}, {0.22f, 0.22f, 0.07f},
+              {engine::MakeMaterial("passenger_hair", look.hair)});
     if (look.bag)
-        piece(pelvis, "shoulderBag", MeshShape::Box, {0.24f, 0.12f, 0.02f}, {0.07f, 0.26f, 0.2f}, {engine::MakeMaterial("passenger_bag", kBag)});
+        piece(pelvis, "shoulderBag", MeshShape::Box, {0.24f, 0.12f, 0.02f}, {0.07f, 0.26f, 0.2f},
+              {engine::MakeMaterial("passenger_bag", kBag)});
     for (int side = -1; side <= 1; side += 2) {
         GameObject* hip = node(pelvis, side < 0 ? "hipL" : "hipR", {side * 0.11f, 0.0f, 0.0f});
         piece(hip, "thigh", MeshShape::Box, {0.0f, -0.22f, 0.0f}, {0.15f, 0.45f, 0.16f}, {legM});
         GameObject* knee = node(hip, side < 0 ? "kneeL" : "kneeR", {0.0f, -0.45f, 0.0f});
         piece(knee, "shin", MeshShape::Box, {0.0f, -0.21f, 0.0f}, {0.13f, 0.42f, 0.14f}, {legM});
-        piece(knee, "shoe", MeshShape::Box, {0.0f, -0.42f, 0.05f}, {0.13f, 0.06f, 0.24f}, {engine::MakeMaterial("shoe", kDark)});
+        piece(knee, "shoe", MeshShape::Box, {0.0f, -0.42f, 0.05f}, {0.13f, 0.06f, 0.24f},
+              {engine::MakeMaterial("shoe", kDark)});
         GameObject* arm = node(pelvis, side < 0 ? "armL" : "armR", {side * 0.27f, 0.56f, 0.0f});
         piece(arm, "sleeve", MeshShape::Box, {0.0f, -0.27f, 0.0f}, {0.11f, 0.56f, 0.12f}, {coatM});
         (side < 0 ? pose->hipL : pose->hipR) = hip;
@@ -703,7 +741,8 @@ GameObject* BuildBusModel(int bus, GameObject* parent) {
     look->doorOff = engine::MakeMaterial("door_lamp", {0.15f, 0.25f, 0.15f, 1.0f});
     look->doorOn = lamp("door_lamp", {0.2f, 1.0f, 0.3f, 1.0f});
     look->dialTopSpeed = s.topSpeed > 100.0f ? 140.0f : 120.0f;
-    Shell sh{s, ctr, lean, engine::MakeMaterial(bodyName, own, plain), engine::MakeMaterial("", kTrim, plain), plain, look};
+    Shell sh{s,     ctr, lean, engine::MakeMaterial(bodyName, own, plain), engine::MakeMaterial("", kTrim, plain),
+             plain, look};
     buildPanels(sh);
     buildWheels(sh);
     buildIdentity(sh);
@@ -732,27 +771,32 @@ bool AddBusInterior(GameObject* bus, PlayerCtr* ctr) {
     const float W = s.width;
 
     GameObject* inside = node(bus, "interior", glm::vec3(0.0f));
-    piece(inside, "floor", MeshShape::Box, {0, s.floor - 0.03f, 0}, {W - 0.1f, 0.06f, s.length - 0.2f}, {engine::MakeMaterial("floor", kFloor)});
+    piece(inside, "floor", MeshShape::Box, {0, s.floor - 0.03f, 0}, {W - 0.1f, 0.06f, s.length - 0.2f},
+          {engine::MakeMaterial("floor", kFloor)});
 
     // Rows of seats from behind the front door to the back; two seats and the aisle on a narrow
     // bus, two and two on a wide one, with the middle door's space left free. Each row is a seat
     // group standing in the aisle, where a boarding passenger heads; its spots are the seats.
     const float pitch = s.style == Style::Coach ? kCoachPitch : kSeatPitch;
     const bool wide = W >= 2.35f;
-    const std::vector<float> seatX = wide ? std::vector<float>{-W / 2 + 0.35f, -W / 2 + 0.8f, W / 2 - 0.8f, W / 2 - 0.35f}
-                                          : std::vector<float>{-W / 2 + 0.35f, -W / 2 + 0.8f, W / 2 - 0.4f};
+    const std::vector<float> seatX =
+        wide ? std::vector<float>{-W / 2 + 0.35f, -W / 2 + 0.8f, W / 2 - 0.8f, W / 2 - 0.35f}
+             : std::vector<float>{-W / 2 + 0.35f, -W / 2 + 0.8f, W / 2 - 0.4f};
     const float aisleX = wide ? 0.0f : (seatX[1] + seatX[2]) / 2 - 0.05f;
     GameObject* seats = node(bus, "Seats", glm::vec3(0.0f));
     GameObject* frames = node(inside, "seatFrames", glm::vec3(0.0f));
     const glm::vec4 cushion = s.style == Style::Coach ? glm::vec4(0.55f, 0.15f, 0.15f, 1.0f) : kSeatBlue;
     std::vector<float> rowZ;
-    for (float z = frontDoorZ(s) - 1.3f - (s.coDriver ? 0.6f : 0.0f); z > -s.length / 2 + 0.5f; z -= pitch) rowZ.push_back(z);
+    for (float z = frontDoorZ(s) - 1.3f - (s.coDriver ? 0.6f : 0.0f); z > -s.length / 2 + 0.5f; z -= pitch)
+        rowZ.push_back(z);
     // Beside the middle door, the two rows nearest to it keep only the seats across the aisle.
     size_t nearest = rowZ.size();
     if (s.middleDoor)
         for (size_t r = 0; r < rowZ.size(); ++r)
-            if (nearest == rowZ.size() || std::abs(rowZ[r] - middleDoorZ(s)) < std::abs(rowZ[nearest] - middleDoorZ(s))) nearest = r;
-    const size_t partner = nearest + 1 < rowZ.size() && (nearest == 0 || rowZ[nearest] > middleDoorZ(s)) ? nearest + 1 : nearest - 1;
+            if (nearest == rowZ.size() || std::abs(rowZ[r] - middleDoorZ(s)) < std::abs(rowZ[nearest] - middleDoorZ(s)))
+                nearest = r;
+    const size_t partner =
+        nearest + 1 < rowZ.size() && (nearest == 0 || rowZ[nearest] > middleDoorZ(s)) ? nearest + 1 : nearest - 1;
     int row = 0;
     for (size_t r = 0; r < rowZ.size(); ++r) {
         const float z = rowZ[r];
@@ -761,8 +805,9 @@ bool AddBusInterior(GameObject* bus, PlayerCtr* ctr) {
         for (size_t j = 0; j < seatX.size(); ++j) {
             if (byTheDoor && seatX[j] > 0.0f) continue;
             node(group, fmt::format("seat_{}_{}", row, j), {seatX[j] - aisleX, 0.0f, 0.0f});
-            piece(frames, fmt::format("cushion_{}_{}", row, j), MeshShape::Box, {seatX[j], s.floor + FigurePose::kSeatHeight - 0.06f, z + 0.12f},
-                  {0.42f, 0.1f, 0.42f}, {engine::MakeMaterial("seat", cushion)});
+            piece(frames, fmt::format("cushion_{}_{}", row, j), MeshShape::Box,
+                  {seatX[j], s.floor + FigurePose::kSeatHeight - 0.06f, z + 0.12f}, {0.42f, 0.1f, 0.42f},
+                  {engine::MakeMaterial("seat", cushion)});
             piece(frames, fmt::format("seatBack_{}_{}", row, j), MeshShape::Box, {seatX[j], s.floor + 0.78f, z - 0.12f},
                   {0.42f, 0.62f, 0.08f}, {engine::MakeMaterial("seat", cushion)});
         }
@@ -772,9 +817,12 @@ bool AddBusInterior(GameObject* bus, PlayerCtr* ctr) {
 
     // The co-driver's folding seat: its cushion hangs down while the co-driver is out.
     GameObject* walk = bus->Find("copilotWalk");
-    const glm::vec3 coSeat = walk ? walk->transform.localPosition : glm::vec3(W / 2 - 0.45f, s.floor, frontDoorZ(s) - 1.0f);
-    GameObject* copilotSeats = node(bus, "copilotSeats", coSeat + glm::vec3(0, FigurePose::kSeatHeight - 0.05f, -0.2f), {270.0f, 0.0f, 0.0f});
-    piece(copilotSeats, "cushion", MeshShape::Box, {0, 0.2f, 0}, {0.42f, 0.42f, 0.08f}, {engine::MakeMaterial("seat", kSeatBlue)});
+    const glm::vec3 coSeat =
+        walk ? walk->transform.localPosition : glm::vec3(W / 2 - 0.45f, s.floor, frontDoorZ(s) - 1.0f);
+    GameObject* copilotSeats =
+        node(bus, "copilotSeats", coSeat + glm::vec3(0, FigurePose::kSeatHeight - 0.05f, -0.2f), {270.0f, 0.0f, 0.0f});
+    piece(copilotSeats, "cushion", MeshShape::Box, {0, 0.2f, 0}, {0.42f, 0.42f, 0.08f},
+          {engine::MakeMaterial("seat", kSeatBlue)});
     ctr->copilotSeats = copilotSeats;
 
     // The boarding path: up to the front door from the kerb, up the steps, into the aisle; then
@@ -794,8 +842,9 @@ bool AddBusInterior(GameObject* bus, PlayerCtr* ctr) {
     const float rack = std::min(s.floor + 1.85f, s.height - 0.45f);
     for (int g = 0; g < row; ++g) {
         const float z = seats->child(g)->transform.localPosition.z;
-        GameObject* bag = piece(luggage, fmt::format("Luggage_{}", g), MeshShape::Box, {g % 2 == 0 ? -W / 2 + 0.4f : W / 2 - 0.4f, rack, z},
-                                {0.5f, 0.3f, 0.35f}, {engine::MakeMaterial("luggage", kBag)})
+        GameObject* bag = piece(luggage, fmt::format("Luggage_{}", g), MeshShape::Box,
+                                {g % 2 == 0 ? -W / 2 + 0.4f : W / 2 - 0.4f, rack, z}, {0.5f, 0.3f, 0.35f},
+                                {engine::MakeMaterial("luggage", kBag)})
                               ->gameObject();
         bag->SetActive(false);
     }
@@ -803,7 +852,8 @@ bool AddBusInterior(GameObject* bus, PlayerCtr* ctr) {
 
     // The driver's dashboard with its lamps and icons, and the wiper icon.
     const vehicle::BusModel handling = BusHandling(index);
-    GameObject* cab = node(bus, "cabIcons", {handling.cabPoint.x, handling.cabPoint.y - 0.55f, handling.cabPoint.z + 0.55f});
+    GameObject* cab =
+        node(bus, "cabIcons", {handling.cabPoint.x, handling.cabPoint.y - 0.55f, handling.cabPoint.z + 0.55f});
     auto* display = cab->AddComponent<vehicle::DashboardObjects>();
     auto icon = [&](const char* name, float x) {
         GameObject* g = node(cab, name, {x, 0.08f, 0.0f}, {-30.0f, 180.0f, 0.0f});
@@ -812,7 +862,9 @@ bool AddBusInterior(GameObject* bus, PlayerCtr* ctr) {
         return g->AddComponent<engine::Image>();
     };
     auto lampAt = [&](const char* name, float x, glm::vec4 colour) {
-        GameObject* g = piece(cab, name, MeshShape::Sphere, {x, 0.1f, 0.0f}, glm::vec3(0.04f), {lamp(name, colour)}, kCabLayer)->gameObject();
+        GameObject* g =
+            piece(cab, name, MeshShape::Sphere, {x, 0.1f, 0.0f}, glm::vec3(0.04f), {lamp(name, colour)}, kCabLayer)
+                ->gameObject();
         auto* a = g->AddComponent<engine::Animator>();
         a->Play("lightIdel");
         return a;
@@ -825,7 +877,8 @@ bool AddBusInterior(GameObject* bus, PlayerCtr* ctr) {
     ctr->RightSignal = display->rightSignal = lampAt("RightSignal", 0.05f, {0.2f, 0.9f, 0.2f, 1.0f});
     ctr->Hazard = display->hazard = lampAt("Hazard", 0.0f, {0.95f, 0.3f, 0.1f, 1.0f});
 
-    if (!bus->Find("All Audio Sources")) node(bus, "All Audio Sources", glm::vec3(0.0f))->AddComponent<engine::AudioSource>()->clip = "sfx/engine";
+    if (!bus->Find("All Audio Sources"))
+        node(bus, "All Audio Sources", glm::vec3(0.0f))->AddComponent<engine::AudioSource>()->clip = "sfx/engine";
     return true;
 }
 
@@ -879,15 +932,16 @@ bool DressBusForDriving(GameObject* bus, PlayerCtr* ctr) {
     // driver sees the road through it.
     GameObject* cab = node(shell, "CabPoint", m.cabPoint);
     v->cabPoint = cab;
-    GameObject* steering = node(shell, "SteeringWheel", m.cabPoint + glm::vec3(0.0f, -0.3f, 0.58f), {-60.0f, 0.0f, 0.0f});
+    GameObject* steering =
+        node(shell, "SteeringWheel", m.cabPoint + glm::vec3(0.0f, -0.3f, 0.58f), {-60.0f, 0.0f, 0.0f});
     GameObject* rim = piece(steering, "rim", MeshShape::Cylinder, glm::vec3(0.0f), {0.45f, 0.04f, 0.45f},
                             {engine::MakeMaterial("steering_wheel", kDark)}, kCabLayer)
                           ->gameObject();
     rim->transform.localEulerAngles = {90.0f, 0.0f, 0.0f};
     steering->layer = kCabLayer;
     v->steeringWheel = steering;
-    piece(shell, "CabDashboard", MeshShape::Box, {0.0f, m.cabPoint.y - 0.55f, m.cabPoint.z + 0.75f}, {m.width - 0.2f, 0.45f, 0.45f},
-          {engine::MakeMaterial("dashboard", {0.2f, 0.2f, 0.22f, 1.0f})}, kCabLayer);
+    piece(shell, "CabDashboard", MeshShape::Box, {0.0f, m.cabPoint.y - 0.55f, m.cabPoint.z + 0.75f},
+          {m.width - 0.2f, 0.45f, 0.45f}, {engine::MakeMaterial("dashboard", {0.2f, 0.2f, 0.22f, 1.0f})}, kCabLayer);
     buildCab(shell, kSheets[index], m, bus->GetComponent<BusLook>());
     if (!bus->GetComponent<BusCheck>()) {
         auto* check = bus->AddComponent<BusCheck>();

@@ -81,15 +81,15 @@ public:
     std::vector<engine::Handle<engine::MeshRenderer>> brakeLamps, leftIndicators, rightIndicators;
     engine::MaterialPtr brakeOn, brakeOff, indicatorOn, indicatorOff;
     engine::Handle<engine::GameObject> speedNeedle, fuelNeedle;  // turned about their z axis
-    float dialTopSpeed = 120.0f;    // km/h at the speedometer's last mark
-    float speedSweep = 270.0f;      // degrees from 0 to dialTopSpeed
-    float fuelSweep = 90.0f;        // degrees from empty to full
+    float dialTopSpeed = 120.0f;                                 // km/h at the speedometer's last mark
+    float speedSweep = 270.0f;                                   // degrees from 0 to dialTopSpeed
+    float fuelSweep = 90.0f;                                     // degrees from empty to full
     // The dashboard's door lamps, lit while their door's toggle (front, rear) stands open.
     std::vector<engine::Handle<engine::Animator>> doorToggles;
     std::vector<engine::Handle<engine::MeshRenderer>> doorLamps;
     engine::MaterialPtr doorOn, doorOff;
     engine::Handle<engine::MeshRenderer> sign;  // its material shows the destination's text
-    std::string destination;        // what the sign shows; the current route's terminal when empty
+    std::string destination;                    // what the sign shows; the current route's terminal when empty
 
     // What it shows now (read by the tests).
     bool braking = false;

@@ -18,10 +18,10 @@ namespace {
 // the autopilot from the pre-drive panel to the terminal.
 void addDemoDrive() {
     static const bool added = [] {
-        for (const char* step : {"level 1", "until scene 1 30", "frames 2", "autopilot on", "until state 3 600",
-                                 "until state 6 900", "until active resultPanel 10", "get kcCoin",
-                                 "text totalCoinsText", "click ctnGame", "until scene Scenes/MainUIScene 30",
-                                 "get money"})
+        for (const char* step :
+             {"level 1", "until scene 1 30", "frames 2", "autopilot on", "until state 3 600", "until state 6 900",
+              "until active resultPanel 10", "get kcCoin", "text totalCoinsText", "click ctnGame",
+              "until scene Scenes/MainUIScene 30", "get money"})
             ConsoleExtensions::AddDemoStep(step);
         return true;
     }();

@@ -94,7 +94,8 @@ void paintEntry(GameObject* grid, const std::string& name, MainUICtr* ctr, const
 }
 
 void buildBusList(GameObject* canvas, MainUICtr* ctr) {
-    GameObject* view = node(canvas, "ChooseCarView", {0, 0, engine::Canvas::kReferenceWidth, engine::Canvas::kReferenceHeight});
+    GameObject* view =
+        node(canvas, "ChooseCarView", {0, 0, engine::Canvas::kReferenceWidth, engine::Canvas::kReferenceHeight});
     view->SetActive(false);  // opened by "carChoose"
     ctr->ChooseCarView = view;
 
@@ -143,7 +144,8 @@ void buildColorPicker(GameObject* paintView) {
     circle->manager = manager;
 
     // The hue strip beside the square, and the slider under it that picks the hue.
-    auto* hue = image(picker, "hueStrip", {272, 0, 32, 256}, kWhite, "ui/hue_strip")->gameObject()->AddComponent<ColorRGB>();
+    auto* hue =
+        image(picker, "hueStrip", {272, 0, 32, 256}, kWhite, "ui/hue_strip")->gameObject()->AddComponent<ColorRGB>();
     GameObject* sliderObj = image(picker, "hueSlider", {0, 266, 304, 28}, kPanel)->gameObject();
     auto* slider = sliderObj->AddComponent<engine::Slider>();
     slider->value = 1.0f;
@@ -158,7 +160,8 @@ void buildColorPicker(GameObject* paintView) {
 }
 
 void buildPaintView(GameObject* canvas, MainUICtr* ctr) {
-    GameObject* view = node(canvas, "PaintView", {0, 0, engine::Canvas::kReferenceWidth, engine::Canvas::kReferenceHeight});
+    GameObject* view =
+        node(canvas, "PaintView", {0, 0, engine::Canvas::kReferenceWidth, engine::Canvas::kReferenceHeight});
     view->SetActive(false);
     ctr->PaintView = view;
 
@@ -250,12 +253,14 @@ void BuildShowroom(engine::Scene& scene, MainUICtr* ctr) {
 
 GameObject* BuildGetCoins(GameObject* canvas) {
     if (!canvas) return nullptr;
-    GameObject* root = node(canvas, "GetCoins", {0, 0, engine::Canvas::kReferenceWidth, engine::Canvas::kReferenceHeight});
+    GameObject* root =
+        node(canvas, "GetCoins", {0, 0, engine::Canvas::kReferenceWidth, engine::Canvas::kReferenceHeight});
     auto* panel = root->AddComponent<GetCoins>();
 
     // The page container: a dimmed screen with the coin page and the diamond page.
-    GameObject* pages = image(root, "GetCoinsView", {0, 0, engine::Canvas::kReferenceWidth, engine::Canvas::kReferenceHeight}, kShade)
-                            ->gameObject();
+    GameObject* pages =
+        image(root, "GetCoinsView", {0, 0, engine::Canvas::kReferenceWidth, engine::Canvas::kReferenceHeight}, kShade)
+            ->gameObject();
     pages->SetActive(false);
     const UiRect box{340, 160, 600, 400};
     struct Page {
@@ -269,9 +274,10 @@ GameObject* BuildGetCoins(GameObject* canvas) {
         const char* icon;
     };
     const Page kPages[2] = {
-        {"coinPage", "领取金币", "getcoin", "getadcoin", "coinRewardText", "免费领取 金币x5000", "看视频 金币x10000", "ui/coin"},
-        {"diamondPage", "领取钻石", "getdiamond", "getaddiamond", "diamondRewardText", "免费领取 钻石x10", "看视频 钻石x20",
-         "ui/diamond"},
+        {"coinPage", "领取金币", "getcoin", "getadcoin", "coinRewardText", "免费领取 金币x5000", "看视频 金币x10000",
+         "ui/coin"},
+        {"diamondPage", "领取钻石", "getdiamond", "getaddiamond", "diamondRewardText", "免费领取 钻石x10",
+         "看视频 钻石x20", "ui/diamond"},
     };
     panel->getbtn.assign(4, nullptr);
     for (int i = 0; i < 2; ++i) {
@@ -282,11 +288,13 @@ GameObject* BuildGetCoins(GameObject* canvas) {
         image(page, "icon", {box.w / 2 - 40, 80, 80, 80}, kWhite, p.icon);
         engine::Text* count = text(page, p.countText, {0, 170, box.w, 40}, "", 22);
         panel->getbtn[static_cast<size_t>(i)] = button(page, p.freeBtn, {60, 240, 220, 80}, kGreen, panel, p.freeLabel);
-        panel->getbtn[static_cast<size_t>(i + 2)] = button(page, p.videoBtn, {320, 240, 220, 80}, kGold, panel, p.videoLabel);
+        panel->getbtn[static_cast<size_t>(i + 2)] =
+            button(page, p.videoBtn, {320, 240, 220, 80}, kGold, panel, p.videoLabel);
         (i == 0 ? panel->coinRewardText : panel->diamondRewardText) = count;
     }
     // Closing is the panel's own affair, not one of its claims.
-    engine::Button* close = button<GetCoins>(pages, "closeGetCoins", {box.x + box.w - 64, box.y + 8, 56, 56}, kRed, nullptr, "×");
+    engine::Button* close =
+        button<GetCoins>(pages, "closeGetCoins", {box.x + box.w - 64, box.y + 8, 56, 56}, kRed, nullptr, "×");
     engine::Handle<GameObject> target(pages);
     close->onClick.AddListener([target] {
         if (target) target->SetActive(false);

@@ -63,9 +63,11 @@ void column(GameObject* panel, const char* name, const char* title, float x, con
     ui::text(col, std::string(name) + "Title", {0, 0, 380, 28}, title, 22, kWhat);
     for (size_t i = 0; i < N; ++i) {
         const float y = 34 + kRow * static_cast<float>(i);
-        engine::Text* key = ui::text(col, fmt::format("{}Key_{}", name, i), {10, y, 120, kRow}, lines[i].key, 19, kKeyColour);
+        engine::Text* key =
+            ui::text(col, fmt::format("{}Key_{}", name, i), {10, y, 120, kRow}, lines[i].key, 19, kKeyColour);
         key->alignment = engine::TextAnchor::MiddleLeft;
-        engine::Text* what = ui::text(col, fmt::format("{}What_{}", name, i), {135, y, 250, kRow}, lines[i].what, 19, kWhat);
+        engine::Text* what =
+            ui::text(col, fmt::format("{}What_{}", name, i), {135, y, 250, kRow}, lines[i].what, 19, kWhat);
         what->alignment = engine::TextAnchor::MiddleLeft;
     }
 }
@@ -76,7 +78,8 @@ GameObject* BuildKeyHelp(GameObject* ui) {
     // Opaque and over the whole screen, so the help reads over any view; the driving goes on under it.
     GameObject* panel = ui::image(ui, "keyHelp", {220, 70, 840, 580}, kBacking)->gameObject();
     ui::text(panel, "keyHelpTitle", {0, 10, 840, 44}, "按键说明", 30, kWhat);
-    ui::text(panel, "keyHelpClose", {600, 16, 220, 32}, "F1 关闭", 18, kKeyColour)->alignment = engine::TextAnchor::MiddleLeft;
+    ui::text(panel, "keyHelpClose", {600, 16, 220, 32}, "F1 关闭", 18, kKeyColour)->alignment =
+        engine::TextAnchor::MiddleLeft;
     column(panel, "keyHelpKeys", "键盘", 20, kKeyboard);
     column(panel, "keyHelpPad", "手柄", 430, kController);
     // Pictures and texts of the overlay let clicks through to the driving screen under it.

@@ -94,9 +94,13 @@ void buildTopBar(GameObject* ui, Game_Manager* gm, UI_Button* btn) {
     static const char* const kLabels[] = {"油量", "体力", "车况"};
     for (int i = 0; i < 3; ++i) {
         const float x = 400.0f + static_cast<float>(i) * 180.0f;
-        GameObject* frame = image(top, fmt::format("threeInfoFrame_{}", i), {x, 6, 170, 44}, {0, 1, 0, 1})->gameObject();
-        gm->TpopUp.threeInfo.emplace_back(text(frame, fmt::format("threeInfo_{}", i), {60, 0, 70, 44}, "100%", 22, kInk));
-        image(frame, fmt::format("threeInfoWarn_{}", i), {132, 6, 32, 32}, kRed, "ui/warning")->gameObject()->SetActive(false);
+        GameObject* frame =
+            image(top, fmt::format("threeInfoFrame_{}", i), {x, 6, 170, 44}, {0, 1, 0, 1})->gameObject();
+        gm->TpopUp.threeInfo.emplace_back(
+            text(frame, fmt::format("threeInfo_{}", i), {60, 0, 70, 44}, "100%", 22, kInk));
+        image(frame, fmt::format("threeInfoWarn_{}", i), {132, 6, 32, 32}, kRed, "ui/warning")
+            ->gameObject()
+            ->SetActive(false);
         hudButton(frame, fmt::format("popBtn_{}", i + 3), {0, 0, 56, 44}, kClear, btn, kLabels[i],
                   fmt::format("popBtnLabel_{}", i + 3));
     }
@@ -112,14 +116,17 @@ void buildDashboard(GameObject* ui, Game_Manager* gm, UI_Button* btn) {
     static const char* const kToggleLabels[] = {"雨刷", "车灯", "前门", "后门"};
     for (int i = 0; i < 4; ++i) {
         // On a backing of their own: the icons and their labels sit over the road, light or dark.
-        engine::Button* t = hudButton(dash, fmt::format("Dashboard_{}", i), {140.0f + 70.0f * i, 20, 64, 60}, kShade, btn);
+        engine::Button* t =
+            hudButton(dash, fmt::format("Dashboard_{}", i), {140.0f + 70.0f * i, 20, 64, 60}, kShade, btn);
         GameObject* icon = image(t->gameObject(), fmt::format("DashboardIcon_{}", i), {4, 4, 56, 36}, kWhite,
-                                 fmt::format("ui/dashboard_{}", i))->gameObject();
+                                 fmt::format("ui/dashboard_{}", i))
+                               ->gameObject();
         (void)icon;
         text(t->gameObject(), fmt::format("DashboardLabel_{}", i), {0, 40, 64, 20}, kToggleLabels[i], 14);
     }
     for (int i = 0; i < 2; ++i)
-        d.tdoor.emplace_back(image(dash, fmt::format("tdoor_{}", i), {430.0f + 40.0f * i, 30, 32, 32}, kWhite, "ui/door"));
+        d.tdoor.emplace_back(
+            image(dash, fmt::format("tdoor_{}", i), {430.0f + 40.0f * i, 30, 32, 32}, kWhite, "ui/door"));
 
     // Gear lever and its buttons, the forward / reverse switch.
     GameObject* gear = node(dash, "gear", {520, 10, 200, 180});
@@ -183,14 +190,16 @@ void buildDashboard(GameObject* ui, Game_Manager* gm, UI_Button* btn) {
     GameObject* lightUI = image(ui, "lightUI", {1140, 272, 100, 26}, kShade)->gameObject();  // readable over the view
     static const char* const kControlNames[] = {"按键", "重力", "方向盘", "摇杆"};
     for (int i = 0; i < 4; ++i) {
-        GameObject* lamp = text(lightUI, fmt::format("lightUI_{}", i), {0, 0, 100, 26}, kControlNames[i], 18)->gameObject();
+        GameObject* lamp =
+            text(lightUI, fmt::format("lightUI_{}", i), {0, 0, 100, 26}, kControlNames[i], 18)->gameObject();
         lamp->SetActive(i == 0);
     }
     gm->lightUI = lightUI;
     // The indicator lamps: a row under the guidance hint, clear of it.
     GameObject* lamps = node(ui, "lights", {523, 114, 234, 22});
     for (int i = 0; i < 9; ++i) {
-        engine::GameObject* lamp = image(lamps, fmt::format("lights_{}", i), {26.0f * i, 0, 22, 22}, kGold, "ui/lamp")->gameObject();
+        engine::GameObject* lamp =
+            image(lamps, fmt::format("lights_{}", i), {26.0f * i, 0, 22, 22}, kGold, "ui/lamp")->gameObject();
         auto* anim = lamp->AddComponent<engine::Animator>();
         anim->Play("lightIdel");
         gm->lights.emplace_back(anim);
@@ -202,7 +211,8 @@ void buildDashboard(GameObject* ui, Game_Manager* gm, UI_Button* btn) {
 void buildSteering(GameObject* ui, vehicle::UIButton* handbrake) {
     GameObject* root = node(ui, "MobileControls", {0, 0, kW, kH});
     auto* controls = root->AddComponent<vehicle::MobileControls>();
-    auto role = [](GameObject* parent, const std::string& name, UiRect r, vehicle::ButtonRole which, const char* label) {
+    auto role = [](GameObject* parent, const std::string& name, UiRect r, vehicle::ButtonRole which,
+                   const char* label) {
         GameObject* g = image(parent, name, r, kGrey)->gameObject();
         text(g, name + "Label", {0, 0, r.w, r.h}, label, 20);
         auto* b = g->AddComponent<vehicle::UIButton>();
@@ -216,7 +226,8 @@ void buildSteering(GameObject* ui, vehicle::UIButton* handbrake) {
     GameObject* tilt = node(root, "tiltGroup", {0, 0, kW, kH});
     text(tilt, "tiltHint", {200, 440, 200, 40}, "倾斜手机转向", 18);
     GameObject* wheelGroup = node(root, "wheelGroup", {0, 0, kW, kH});
-    GameObject* wheel = image(wheelGroup, "steeringWheelControl", {190, 320, 200, 200}, kGrey, "ui/steering_wheel")->gameObject();
+    GameObject* wheel =
+        image(wheelGroup, "steeringWheelControl", {190, 320, 200, 200}, kGrey, "ui/steering_wheel")->gameObject();
     controls->steeringWheel = wheel->AddComponent<vehicle::SteeringWheelControl>();
     GameObject* stickGroup = node(root, "joystickGroup", {0, 0, kW, kH});
     GameObject* stick = image(stickGroup, "joystickControl", {200, 360, 160, 160}, kGrey, "ui/joystick")->gameObject();
@@ -388,7 +399,8 @@ void buildResultPanel(GameObject* layer, Game_Manager* gm, UI_Button* btn) {
 
     GameObject* stars = node(root, "resultStars", {250, 64, 300, 70});
     for (int i = 0; i < 3; ++i) {
-        GameObject* star = image(stars, fmt::format("star_{}", i), {100.0f * i, 0, 70, 70}, kGrey, "ui/star_off")->gameObject();
+        GameObject* star =
+            image(stars, fmt::format("star_{}", i), {100.0f * i, 0, 70, 70}, kGrey, "ui/star_off")->gameObject();
         image(star, fmt::format("starLit_{}", i), {0, 0, 70, 70}, kGold, "ui/star_on")->gameObject()->SetActive(false);
     }
 
@@ -419,7 +431,8 @@ void buildResultPanel(GameObject* layer, Game_Manager* gm, UI_Button* btn) {
     text(collect->gameObject(), "ctnGameCaption", {0, 4, 240, 36}, "领取", 24);
     image(collect->gameObject(), "ctnGameCoin", {62, 42, 30, 30}, kWhite, "ui/coin");
     engine::Button* twice = hudButton(root, "dmoneybtn", {420, 540, 240, 80}, kGold, btn);
-    text(twice->gameObject(), "dmoneyAmount", {98, 38, 130, 38}, "", 26, kInk)->alignment = engine::TextAnchor::MiddleLeft;
+    text(twice->gameObject(), "dmoneyAmount", {98, 38, 130, 38}, "", 26, kInk)->alignment =
+        engine::TextAnchor::MiddleLeft;
     image(twice->gameObject(), "dmoneyVideo", {30, 8, 36, 28}, kWhite, "ui/video");
     text(twice->gameObject(), "dmoneyCaption", {68, 4, 150, 36}, "看视频 双倍", 22, kInk);
     image(twice->gameObject(), "dmoneyCoin", {62, 42, 30, 30}, kWhite, "ui/coin");
@@ -509,7 +522,8 @@ void attachHandlingPage(GameObject* ui) {
         info->infoSlider.emplace_back(slider);
         if (!slider) continue;
         const UiRect r = s->rect;
-        auto* label = node(page, fmt::format("infoText_{}", i), {r.x + r.w + 4, r.y - 8, 60, 44})->AddComponent<engine::Text>();
+        auto* label =
+            node(page, fmt::format("infoText_{}", i), {r.x + r.w + 4, r.y - 8, 60, 44})->AddComponent<engine::Text>();
         label->fontSize = 18;
         label->color = kWhite;
         auto* watch = label->gameObject()->AddComponent<carInfoSliderVlueChange>();

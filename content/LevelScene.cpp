@@ -40,7 +40,7 @@ namespace {
 using engine::GameObject;
 
 constexpr float kRoadWidth = 14.0f;  // the approach zone spans a road of this width
-constexpr float kBaySide = -7.0f;     // the alighting spots' side of the terminal bay until the world places them
+constexpr float kBaySide = -7.0f;    // the alighting spots' side of the terminal bay until the world places them
 constexpr int kWaitingPassengers = 4;
 
 GameObject* at(GameObject* parent, const std::string& name, glm::vec3 pos, glm::vec3 euler = glm::vec3(0.0f)) {
@@ -92,7 +92,8 @@ void buildBays(LevelFrame& frame) {
     volume(frame.stopBay, "FX_tc_tck_1", {0.0f, 2.0f, -30.0f}, {kRoadWidth, 4.0f, 6.0f});
     frame.endBay = buildBay(frame.root, "EndBay", "EndCheckPoint", 0.0f, "EndBayMarker");
     GameObject* spots = at(frame.endBay, "PeopleEndPos", {kBaySide, 0.0f, 0.0f});
-    for (int i = 0; i < kWaitingPassengers; ++i) at(spots, fmt::format("PeopleEndPos_{}", i), {0.0f, 0.0f, -6.0f + 3.0f * i});
+    for (int i = 0; i < kWaitingPassengers; ++i)
+        at(spots, fmt::format("PeopleEndPos_{}", i), {0.0f, 0.0f, -6.0f + 3.0f * i});
 }
 
 // The service stops' signs as the driver sees them on the screen's edge: tapping one asks whether
@@ -183,12 +184,12 @@ void buildTemplates(GameObject* root, Game_Manager* gm) {
     gm->busSjt = mark;
 
     const glm::vec4 shirts[] = {{0.8f, 0.3f, 0.3f, 1.0f}, {0.3f, 0.5f, 0.8f, 1.0f}, {0.4f, 0.7f, 0.3f, 1.0f}};
-    for (int i = 0; i < 3; ++i) gm->peoples.emplace_back(figure(templates, fmt::format("peoples_{}", i), shirts[i], "Sitting"));
+    for (int i = 0; i < 3; ++i)
+        gm->peoples.emplace_back(figure(templates, fmt::format("peoples_{}", i), shirts[i], "Sitting"));
 
     GameObject* ads = at(templates, "ads", glm::vec3(0.0f));
     ads->AddComponent<engine::AudioSource>()->clip = "bobao/default";
     gm->ads = ads;
-
 }
 
 void fillClips(Game_Manager* gm) {
@@ -232,8 +233,8 @@ LevelFrame BuildLevelFrame(engine::Scene& scene, int buildIndex) {
 
     gm->startCarPoint = at(root, "startCarPoint", glm::vec3(0.0f));
     GameObject* waiting = at(root, "wait_people", glm::vec3(0.0f));
-    const glm::vec4 coats[] = {{0.9f, 0.6f, 0.2f, 1.0f}, {0.5f, 0.3f, 0.7f, 1.0f}, {0.2f, 0.6f, 0.6f, 1.0f},
-                               {0.7f, 0.7f, 0.2f, 1.0f}};
+    const glm::vec4 coats[] = {
+        {0.9f, 0.6f, 0.2f, 1.0f}, {0.5f, 0.3f, 0.7f, 1.0f}, {0.2f, 0.6f, 0.6f, 1.0f}, {0.7f, 0.7f, 0.2f, 1.0f}};
     for (int i = 0; i < kWaitingPassengers; ++i) figure(waiting, fmt::format("wait_people_{}", i), coats[i], "Idle");
     gm->wait_people = waiting;
     frame.waitPeople = waiting;

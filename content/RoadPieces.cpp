@@ -69,7 +69,9 @@ GameObject* zone(GameObject* parent, const std::string& name, glm::vec3 pos, glm
     return g;
 }
 
-std::string numbered(const char* name, int copy) { return copy < 0 ? std::string(name) : fmt::format("{} {}", name, copy); }
+std::string numbered(const char* name, int copy) {
+    return copy < 0 ? std::string(name) : fmt::format("{} {}", name, copy);
+}
 
 // One signal head beside the lane: a housing with its red, yellow and green lamps.
 struct Head {
@@ -97,9 +99,8 @@ Head signalHead(GameObject* parent, const std::string& road, int index, glm::vec
 
 GameObject* BuildRedLightPair(GameObject* parent, RoadPose pose, float laneWidth, int copy) {
     GameObject* line = at(parent, fmt::format("redLight_{}", copy), pose);
-    GameObject* approach =
-        zone(line, numbered("RedA", copy), {laneWidth / 2.0f, 0.0f, -kApproachDepth / 2.0f},
-             {laneWidth, kZoneHeight, kApproachDepth});
+    GameObject* approach = zone(line, numbered("RedA", copy), {laneWidth / 2.0f, 0.0f, -kApproachDepth / 2.0f},
+                                {laneWidth, kZoneHeight, kApproachDepth});
     zone(approach, numbered("redcheck", copy), {0.0f, 0.0f, (kApproachDepth + kPastLineDepth) / 2.0f},
          {laneWidth, kZoneHeight, kPastLineDepth});
     shape(line, "stopLine", engine::MeshShape::Box, {laneWidth / 2.0f, 0.01f, 0.0f}, {laneWidth, 0.02f, 0.4f},
@@ -125,7 +126,8 @@ GameObject* BuildJunction(GameObject* parent, const std::string& name, glm::vec3
         bool xRoad;
         int head;
     };
-    const std::array<Approach, 4> approaches{{{0.0f, false, 0}, {180.0f, false, 1}, {90.0f, true, 0}, {270.0f, true, 1}}};
+    const std::array<Approach, 4> approaches{
+        {{0.0f, false, 0}, {180.0f, false, 1}, {90.0f, true, 0}, {270.0f, true, 1}}};
     for (int k = 0; k < 4; ++k) {
         const Approach& a = approaches[static_cast<size_t>(k)];
         // The stop line lies before the crossing, as the approaching traffic sees it.
@@ -161,8 +163,8 @@ GameObject* BuildWrongWayPair(GameObject* parent, RoadPose pose, float width, fl
 }
 
 GameObject* BuildTurnZone(GameObject* parent, bool left, RoadPose pose, float roadWidth, int copy) {
-    GameObject* z = zone(parent, numbered(left ? "F_zuo" : "F_you", copy), pose.position,
-                         {roadWidth, kZoneHeight, kCheckDepth});
+    GameObject* z =
+        zone(parent, numbered(left ? "F_zuo" : "F_you", copy), pose.position, {roadWidth, kZoneHeight, kCheckDepth});
     z->transform.localEulerAngles = {0.0f, pose.heading, 0.0f};
     return z;
 }
@@ -230,8 +232,8 @@ GameObject* BuildDoorZone(GameObject* parent, RoadPose pose, float roadWidth) {
     const float half = roadWidth / 2.0f;
     GameObject* gateway = at(parent, "Gateway", pose);
     for (int side = -1; side <= 1; side += 2)
-        shape(gateway, side < 0 ? "pillarLeft" : "pillarRight", engine::MeshShape::Box, {side * (half + 0.6f), 3.0f, 0.0f},
-              {1.2f, 6.0f, 1.2f}, {0.55f, 0.2f, 0.15f, 1.0f}, "gate_pillar");
+        shape(gateway, side < 0 ? "pillarLeft" : "pillarRight", engine::MeshShape::Box,
+              {side * (half + 0.6f), 3.0f, 0.0f}, {1.2f, 6.0f, 1.2f}, {0.55f, 0.2f, 0.15f, 1.0f}, "gate_pillar");
     // Deep enough that the leaves are open before the bus reaches them.
     GameObject* door = zone(gateway, "Door", glm::vec3(0.0f), {roadWidth, 5.0f, 24.0f});
     auto* anim = door->AddComponent<engine::Animator>();

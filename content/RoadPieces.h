@@ -65,7 +65,6 @@ engine::GameObject* BuildStopZone(engine::GameObject* parent, RoadPose pose, flo
 // A waiting passenger "wait_people_<index>" under `waitPeople`, standing idle.
 engine::GameObject* BuildWaitingPassenger(engine::GameObject* waitPeople, int index, glm::vec4 coat);
 
-
 // The settings panel under `canvas`: its root "SetPanel" carries the SettingPanelCrt, its first
 // child "setBody" (hidden) the pages, and the button "SettingPanel" that opens it. Returns the
 // root.

@@ -74,7 +74,8 @@ public:
             return false;
         }
         if (v->size() < minItems) {
-            error(where, fmt::format("needs at least {} entr{}, found {}", minItems, minItems == 1 ? "y" : "ies", v->size()));
+            error(where,
+                  fmt::format("needs at least {} entr{}, found {}", minItems, minItems == 1 ? "y" : "ies", v->size()));
             return false;
         }
         if (v->size() > kMaxItems) {
@@ -104,9 +105,10 @@ public:
             error(where, "expected a whole number");
             return 0;
         }
-        const long long n = v->is_number_unsigned() ? static_cast<long long>(std::min<unsigned long long>(
-                                                          v->get<unsigned long long>(), 1ull << 62))
-                                                    : v->get<long long>();
+        const long long n =
+            v->is_number_unsigned()
+                ? static_cast<long long>(std::min<unsigned long long>(v->get<unsigned long long>(), 1ull << 62))
+                : v->get<long long>();
         if (n < lo || n > hi) {
             error(where, fmt::format("{} is out of range ({} to {})", n, lo, hi));
             return 0;
@@ -135,14 +137,16 @@ public:
     }
 
     template <int N>
-    glm::vec<N, float> vec(const json* v, const std::string& where, float lo = -kMaxCoordinate, float hi = kMaxCoordinate) {
+    glm::vec<N, float> vec(const json* v, const std::string& where, float lo = -kMaxCoordinate,
+                           float hi = kMaxCoordinate) {
         glm::vec<N, float> out(0.0f);
         if (failed() || !v) return out;
         if (!v->is_array() || v->size() != static_cast<size_t>(N)) {
             error(where, fmt::format("expected {} numbers", N == 2 ? "two" : "three"));
             return out;
         }
-        for (int i = 0; i < N; ++i) out[i] = number(&(*v)[static_cast<size_t>(i)], fmt::format("{}[{}]", where, i), lo, hi);
+        for (int i = 0; i < N; ++i)
+            out[i] = number(&(*v)[static_cast<size_t>(i)], fmt::format("{}[{}]", where, i), lo, hi);
         return out;
     }
 
@@ -158,14 +162,16 @@ public:
     std::vector<RoutePose> poses(const json* v, const std::string& where, size_t minItems = 0) {
         std::vector<RoutePose> out;
         if (!array(v, where, minItems)) return out;
-        for (size_t i = 0; i < v->size() && !failed(); ++i) out.push_back(pose(&(*v)[i], fmt::format("{}[{}]", where, i)));
+        for (size_t i = 0; i < v->size() && !failed(); ++i)
+            out.push_back(pose(&(*v)[i], fmt::format("{}[{}]", where, i)));
         return out;
     }
 
     std::vector<glm::vec3> points(const json* v, const std::string& where, size_t minItems) {
         std::vector<glm::vec3> out;
         if (!array(v, where, minItems)) return out;
-        for (size_t i = 0; i < v->size() && !failed(); ++i) out.push_back(vec<3>(&(*v)[i], fmt::format("{}[{}]", where, i)));
+        for (size_t i = 0; i < v->size() && !failed(); ++i)
+            out.push_back(vec<3>(&(*v)[i], fmt::format("{}[{}]", where, i)));
         return out;
     }
 
@@ -247,9 +253,9 @@ void readRoute(Reader& r, const json& doc, RouteFile& route) {
     const std::string top = "file";
     if (!r.object(&doc, top)) return;
     r.onlyKeys(doc, top,
-               {"format", "version", "anyLevel", "buildIndex", "city", "cityName", "row", "origin", "destination", "km",
-                "passengers", "ground", "stopBay", "endBay", "setups", "path", "roads", "oneWay", "junctions", "lanes",
-                "zones", "scenery", "pieces"});
+               {"format",      "version", "anyLevel",   "buildIndex", "city",    "cityName", "row",    "origin",
+                "destination", "km",      "passengers", "ground",     "stopBay", "endBay",   "setups", "path",
+                "roads",       "oneWay",  "junctions",  "lanes",      "zones",   "scenery",  "pieces"});
     const std::string format = r.text(r.member(doc, top, "format"), "format");
     if (!r.failed() && format != "citybus-route") r.error("format", fmt::format("\"{}\" is not a route file", format));
     route.version = r.integer(r.member(doc, top, "version"), "version", 1, 1000000);
@@ -271,9 +277,11 @@ void readRoute(Reader& r, const json& doc, RouteFile& route) {
         if (!slot)
             r.error("buildIndex", fmt::format("{} is not the build index of a route", route.buildIndex));
         else if (slot->city != route.city)
-            r.error("city", fmt::format("\"{}\" does not match build index {} ({})", route.city, route.buildIndex, slot->city));
+            r.error("city",
+                    fmt::format("\"{}\" does not match build index {} ({})", route.city, route.buildIndex, slot->city));
         else if (slot->row != route.row)
-            r.error("row", fmt::format("{} does not match build index {} (row {})", route.row, route.buildIndex, slot->row));
+            r.error("row",
+                    fmt::format("{} does not match build index {} (row {})", route.row, route.buildIndex, slot->row));
     }
     route.cityName = r.text(r.member(doc, top, "cityName"), "cityName");
     route.origin = r.text(r.member(doc, top, "origin"), "origin", false);
@@ -349,7 +357,8 @@ void readRoute(Reader& r, const json& doc, RouteFile& route) {
             RouteRoad road;
             road.name = r.text(r.member(e, where, "name"), where + ".name");
             road.kind = r.text(r.member(e, where, "kind"), where + ".kind");
-            if (!r.failed() && road.kind != "street" && road.kind != "avenue" && road.kind != "ring" && road.kind != "motorway")
+            if (!r.failed() && road.kind != "street" && road.kind != "avenue" && road.kind != "ring" &&
+                road.kind != "motorway")
                 r.error(where + ".kind", fmt::format("\"{}\" is not a kind of road", road.kind));
             road.width = r.number(r.member(e, where, "width"), where + ".width", 1.0f, 200.0f);
             road.points = r.points(r.member(e, where, "points"), where + ".points", 2);
@@ -442,7 +451,8 @@ void readRoute(Reader& r, const json& doc, RouteFile& route) {
             if (const json* n = r.member(e, where, "name", false)) {
                 z.name = r.text(n, where + ".name", false);
                 // The other zones carry the names their handlers match.
-                if (!r.failed() && z.kind != RouteZone::Kind::Toll) r.error(where + ".name", "only a toll barrier takes a name");
+                if (!r.failed() && z.kind != RouteZone::Kind::Toll)
+                    r.error(where + ".name", "only a toll barrier takes a name");
             }
             route.zones.push_back(std::move(z));
         }
@@ -470,7 +480,8 @@ void readRoute(Reader& r, const json& doc, RouteFile& route) {
                     part.position = r.vec<3>(r.member(pe, pw, "pos"), pw + ".pos");
                     part.size = r.positiveSize(r.member(pe, pw, "size"), pw + ".size");
                     part.colour = r.vec<3>(r.member(pe, pw, "colour"), pw + ".colour", 0.0f, 1.0f);
-                    if (const json* y = r.member(pe, pw, "yaw", false)) part.yaw = r.number(y, pw + ".yaw", -720.0f, 720.0f);
+                    if (const json* y = r.member(pe, pw, "yaw", false))
+                        part.yaw = r.number(y, pw + ".yaw", -720.0f, 720.0f);
                     sc.parts.push_back(part);
                 }
             }
@@ -626,7 +637,8 @@ RouteLoad LoadRoute(int buildIndex) {
     }
     RouteLoad load = ReadRouteFile(RoutesDirectory() + "/" + name);
     if (load.ok() && load.route->anyLevel) {
-        load.error = fmt::format("{}: anyLevel: a file for any level is not the route of build index {}", name, buildIndex);
+        load.error =
+            fmt::format("{}: anyLevel: a file for any level is not the route of build index {}", name, buildIndex);
         load.route.reset();
     }
     return load;
@@ -635,7 +647,8 @@ RouteLoad LoadRoute(int buildIndex) {
 RouteLoad LoadTestRoad() {
     RouteLoad load = ReadRouteFile(RoutesDirectory() + "/" + kTestRoadFile);
     if (load.ok() && !load.route->anyLevel) {
-        load.error = fmt::format("{}: anyLevel: the test road is played at every level, so it must be true", kTestRoadFile);
+        load.error =
+            fmt::format("{}: anyLevel: the test road is played at every level, so it must be true", kTestRoadFile);
         load.route.reset();
     }
     return load;

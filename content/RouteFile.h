@@ -111,14 +111,14 @@ struct RouteFile {
     // and a level that needs more station set-ups than it has plays its last one for the rest.
     bool anyLevel = false;
     int buildIndex = 0;
-    std::string city;      // "beijing", "guangzhou", "shanghai"
+    std::string city;  // "beijing", "guangzhou", "shanghai"
     std::string cityName;
-    int row = 0;           // the row of the city's level table
+    int row = 0;  // the row of the city's level table
     std::string origin, destination;
     float km = 0.0f;
-    int passengers = 0;    // waiting figures at the pickup bay
+    int passengers = 0;  // waiting figures at the pickup bay
 
-    bool hasGround = false;  // a world of roads alone (the test road) has no ground under them
+    bool hasGround = false;                      // a world of roads alone (the test road) has no ground under them
     glm::vec2 groundMin{0.0f}, groundMax{0.0f};  // x and z
     glm::vec3 groundColour{0.4f, 0.45f, 0.36f};
 

@@ -124,7 +124,8 @@ void buildZones(GameObject* city, Game_Manager* gm, const RouteFile& r) {
                 break;
             }
             case RouteZone::Kind::Toll:
-                BuildTollBarrier(zones, z.name.empty() ? fmt::format("EtcDoor {}", copy) : z.name, roadPose(z.pose), width);
+                BuildTollBarrier(zones, z.name.empty() ? fmt::format("EtcDoor {}", copy) : z.name, roadPose(z.pose),
+                                 width);
                 break;
             case RouteZone::Kind::Stop:
                 BuildStopZone(zones, roadPose(z.pose), width);
@@ -221,10 +222,12 @@ void placeBays(const LevelFrame& frame, GameObject* city, const RouteFile& r) {
         const RoutePose* bay;
         float offset;
     };
-    for (const Shelter& s : {Shelter{"StopShelter", &r.stopBay, r.stopShelter}, Shelter{"EndShelter", &r.endBay, r.endShelter}}) {
+    for (const Shelter& s :
+         {Shelter{"StopShelter", &r.stopBay, r.stopShelter}, Shelter{"EndShelter", &r.endBay, r.endShelter}}) {
         const RoutePose* pose = s.bay;
         const glm::vec3 right{pose->forward().z, 0.0f, -pose->forward().x};
-        GameObject* shelter = at(city, s.name, pose->position + right * s.offset + glm::vec3(0.0f, 1.5f, 0.0f), pose->yaw);
+        GameObject* shelter =
+            at(city, s.name, pose->position + right * s.offset + glm::vec3(0.0f, 1.5f, 0.0f), pose->yaw);
         shelter->transform.localScale = {1.2f, 3.0f, 8.0f};
         paint(shelter, engine::MeshShape::Box, blue, "shelter");
     }
@@ -249,10 +252,12 @@ void buildStationSetups(GameObject* root, Game_Manager* gm, const RouteFile& r) 
         GameObject* setup = at(setups, fmt::format("BusStationPath_{}", k), glm::vec3(0.0f));
         place(at(setup, "startPos", glm::vec3(0.0f)), s.start);
         GameObject* marks = at(setup, "stationMarks", glm::vec3(0.0f));
-        for (size_t m = 0; m < s.marks.size(); ++m) place(at(marks, fmt::format("stationMark_{}", m), glm::vec3(0.0f)), s.marks[m]);
+        for (size_t m = 0; m < s.marks.size(); ++m)
+            place(at(marks, fmt::format("stationMark_{}", m), glm::vec3(0.0f)), s.marks[m]);
         place(at(setup, "busStart", glm::vec3(0.0f)), s.bus);
         GameObject* waits = at(setup, "waitPos", glm::vec3(0.0f));
-        for (size_t w = 0; w < s.waiting.size(); ++w) place(at(waits, fmt::format("waitPos_{}", w), glm::vec3(0.0f)), s.waiting[w]);
+        for (size_t w = 0; w < s.waiting.size(); ++w)
+            place(at(waits, fmt::format("waitPos_{}", w), glm::vec3(0.0f)), s.waiting[w]);
     }
 }
 

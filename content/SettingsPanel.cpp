@@ -18,7 +18,7 @@ namespace {
 using engine::GameObject;
 using engine::UiRect;
 
-const glm::vec4 kShade{0.0f, 0.0f, 0.0f, 0.72f};   // dims everything under the open panel
+const glm::vec4 kShade{0.0f, 0.0f, 0.0f, 0.72f};     // dims everything under the open panel
 const glm::vec4 kWindow{0.12f, 0.16f, 0.24f, 1.0f};  // opaque, so its texts read over any view
 const glm::vec4 kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 const glm::vec4 kBlue{0.2f, 0.5f, 0.9f, 1.0f};
@@ -63,7 +63,8 @@ void switchRow(GameObject* page, const std::string& buttonName, int picture, flo
                SettingPanelCrt* panel) {
     label(page, buttonName + "Caption", {20, y, 200, 44}, caption, 22, engine::TextAnchor::MiddleLeft);
     GameObject* b = button(page, buttonName, {260, y, 120, 44}, panel, {}, kGrey);
-    panel->setPanelImg[static_cast<size_t>(picture)] = image(b, fmt::format("setPanelImg_{}", picture), {4, 4, 112, 36}, kWhite);
+    panel->setPanelImg[static_cast<size_t>(picture)] =
+        image(b, fmt::format("setPanelImg_{}", picture), {4, 4, 112, 36}, kWhite);
 }
 
 GameObject* page(GameObject* parent, SettingPanelCrt* panel, int index) {
@@ -138,8 +139,8 @@ void buildSeatPage(GameObject* window, SettingPanelCrt* panel) {
 void buildHelpPage(GameObject* window, SettingPanelCrt* panel) {
     GameObject* p = page(window, panel, 3);
     label(p, "controlHelp", {20, 0, 570, 280},
-          "按键：方向键控制转向\n重力：倾斜设备控制转向\n方向盘：拖动方向盘控制转向\n摇杆：拖动摇杆控制方向",
-          20, engine::TextAnchor::UpperLeft);
+          "按键：方向键控制转向\n重力：倾斜设备控制转向\n方向盘：拖动方向盘控制转向\n摇杆：拖动摇杆控制方向", 20,
+          engine::TextAnchor::UpperLeft);
     button(p, "reslast", {400, 300, 150, 52}, panel, "返回", kGrey);
 }
 
@@ -152,8 +153,8 @@ GameObject* BuildSettingPanel(GameObject* canvas) {
     GameObject* root = node(canvas, "SetPanel", {0, 0, kW, kH});
     auto* panel = root->AddComponent<SettingPanelCrt>();
     panel->setPanelImg.resize(4);
-    panel->SetImg = {"ui/ctrl_buttons", "ui/ctrl_tilt", "ui/ctrl_wheel", "ui/ctrl_joystick", "ui/switch_on",
-                     "ui/switch_off"};
+    panel->SetImg = {"ui/ctrl_buttons",  "ui/ctrl_tilt", "ui/ctrl_wheel",
+                     "ui/ctrl_joystick", "ui/switch_on", "ui/switch_off"};
 
     // Child 0: the panel body, hidden until the settings button opens it.
     GameObject* body = node(root, "setBody", {0, 0, kW, kH});

@@ -21,8 +21,8 @@ using engine::MeshShape;
 struct Sheet {
     const char* name;
     float length, width;
-    float bodyTop;        // top of the painted lower body
-    float roof;           // top of the roof (the cab's, for the lorry)
+    float bodyTop;             // top of the painted lower body
+    float roof;                // top of the roof (the cab's, for the lorry)
     float cabinFrom, cabinTo;  // z span of the glasshouse
     float wheelRadius, wheelInset;
     float frontAxle, rearAxle;
@@ -31,17 +31,74 @@ struct Sheet {
 
 const Sheet& sheet(int kind) {
     static const std::vector<Sheet> sheets = {
-        {"saloon", 4.6f, 1.8f, 0.95f, 1.45f, -1.3f, 0.9f, 0.32f, 0.2f, 1.45f, -1.4f,
-         {{0.75f, 0.1f, 0.1f, 1}, {0.1f, 0.25f, 0.6f, 1}, {0.85f, 0.85f, 0.85f, 1}, {0.12f, 0.12f, 0.13f, 1},
-          {0.55f, 0.55f, 0.58f, 1}, {0.2f, 0.4f, 0.25f, 1}}},
-        {"taxi", 4.7f, 1.8f, 0.95f, 1.45f, -1.3f, 0.9f, 0.32f, 0.2f, 1.5f, -1.4f,
+        {"saloon",
+         4.6f,
+         1.8f,
+         0.95f,
+         1.45f,
+         -1.3f,
+         0.9f,
+         0.32f,
+         0.2f,
+         1.45f,
+         -1.4f,
+         {{0.75f, 0.1f, 0.1f, 1},
+          {0.1f, 0.25f, 0.6f, 1},
+          {0.85f, 0.85f, 0.85f, 1},
+          {0.12f, 0.12f, 0.13f, 1},
+          {0.55f, 0.55f, 0.58f, 1},
+          {0.2f, 0.4f, 0.25f, 1}}},
+        {"taxi",
+         4.7f,
+         1.8f,
+         0.95f,
+         1.45f,
+         -1.3f,
+         0.9f,
+         0.32f,
+         0.2f,
+         1.5f,
+         -1.4f,
          {{0.95f, 0.75f, 0.1f, 1}, {0.15f, 0.55f, 0.3f, 1}, {0.2f, 0.45f, 0.8f, 1}, {0.8f, 0.3f, 0.1f, 1}}},
-        {"suv", 4.8f, 1.95f, 1.15f, 1.85f, -2.0f, 1.1f, 0.38f, 0.22f, 1.5f, -1.5f,
-         {{0.15f, 0.15f, 0.17f, 1}, {0.9f, 0.9f, 0.9f, 1}, {0.4f, 0.15f, 0.1f, 1}, {0.3f, 0.35f, 0.4f, 1},
+        {"suv",
+         4.8f,
+         1.95f,
+         1.15f,
+         1.85f,
+         -2.0f,
+         1.1f,
+         0.38f,
+         0.22f,
+         1.5f,
+         -1.5f,
+         {{0.15f, 0.15f, 0.17f, 1},
+          {0.9f, 0.9f, 0.9f, 1},
+          {0.4f, 0.15f, 0.1f, 1},
+          {0.3f, 0.35f, 0.4f, 1},
           {0.1f, 0.3f, 0.5f, 1}}},
-        {"lorry", 6.4f, 2.1f, 1.25f, 2.3f, 1.6f, 3.15f, 0.42f, 0.25f, 2.2f, -1.9f,
+        {"lorry",
+         6.4f,
+         2.1f,
+         1.25f,
+         2.3f,
+         1.6f,
+         3.15f,
+         0.42f,
+         0.25f,
+         2.2f,
+         -1.9f,
          {{0.2f, 0.35f, 0.7f, 1}, {0.85f, 0.85f, 0.8f, 1}, {0.15f, 0.5f, 0.3f, 1}, {0.8f, 0.5f, 0.1f, 1}}},
-        {"citybus", 11.0f, 2.5f, 1.15f, 3.0f, -5.3f, 5.4f, 0.5f, 0.25f, 3.1f, -2.9f,
+        {"citybus",
+         11.0f,
+         2.5f,
+         1.15f,
+         3.0f,
+         -5.3f,
+         5.4f,
+         0.5f,
+         0.25f,
+         3.1f,
+         -2.9f,
          {{0.1f, 0.55f, 0.35f, 1}, {0.15f, 0.4f, 0.75f, 1}, {0.8f, 0.2f, 0.15f, 1}}},
     };
     return sheets[static_cast<size_t>(kind)];
@@ -95,9 +152,7 @@ engine::MeshRenderer* part(GameObject* parent, const std::string& name, MeshShap
 
 }  // namespace
 
-const char* TrafficCarKindName(int kind) {
-    return kind >= 0 && kind < kTrafficCarKinds ? sheet(kind).name : "";
-}
+const char* TrafficCarKindName(int kind) { return kind >= 0 && kind < kTrafficCarKinds ? sheet(kind).name : ""; }
 
 GameObject* BuildTrafficCar(GameObject* parent, int kind, int layer) {
     if (!parent || kind < 0 || kind >= kTrafficCarKinds) return nullptr;
@@ -129,14 +184,17 @@ GameObject* BuildTrafficCar(GameObject* parent, int kind, int layer) {
     switch (kind) {
         case 3: {  // the lorry: a cab in the paint, a white box behind it on a dark frame
             painted(body, "lowerBody", {0, (bottom + s.bodyTop) / 2, cabinMid}, {W, s.bodyTop - bottom, cabinLen});
-            painted(body, "cab", {0, (s.bodyTop + s.roof) / 2, cabinMid - 0.1f}, {W * 0.98f, s.roof - s.bodyTop, cabinLen - 0.2f});
-            part(body, "windscreen", MeshShape::Box, {0, s.bodyTop + 0.5f, s.cabinTo - 0.14f}, {W * 0.9f, 0.65f, 0.05f}, k.glass);
+            painted(body, "cab", {0, (s.bodyTop + s.roof) / 2, cabinMid - 0.1f},
+                    {W * 0.98f, s.roof - s.bodyTop, cabinLen - 0.2f});
+            part(body, "windscreen", MeshShape::Box, {0, s.bodyTop + 0.5f, s.cabinTo - 0.14f}, {W * 0.9f, 0.65f, 0.05f},
+                 k.glass);
             for (int side = -1; side <= 1; side += 2)
-                part(body, side < 0 ? "doorGlassL" : "doorGlassR", MeshShape::Box, {side * (W / 2 - 0.005f), s.bodyTop + 0.45f, cabinMid},
-                     {0.03f, 0.55f, cabinLen * 0.55f}, k.glass);
-            part(body, "frame", MeshShape::Box, {0, bottom + 0.15f, (-L / 2 + s.cabinFrom) / 2}, {W * 0.8f, 0.25f, s.cabinFrom + L / 2},
-                 k.trim);
-            part(body, "cargoBox", MeshShape::Box, {0, (bottom + 0.3f + s.roof + 0.2f) / 2, (-L / 2 + s.cabinFrom - 0.1f) / 2},
+                part(body, side < 0 ? "doorGlassL" : "doorGlassR", MeshShape::Box,
+                     {side * (W / 2 - 0.005f), s.bodyTop + 0.45f, cabinMid}, {0.03f, 0.55f, cabinLen * 0.55f}, k.glass);
+            part(body, "frame", MeshShape::Box, {0, bottom + 0.15f, (-L / 2 + s.cabinFrom) / 2},
+                 {W * 0.8f, 0.25f, s.cabinFrom + L / 2}, k.trim);
+            part(body, "cargoBox", MeshShape::Box,
+                 {0, (bottom + 0.3f + s.roof + 0.2f) / 2, (-L / 2 + s.cabinFrom - 0.1f) / 2},
                  {W * 1.02f, s.roof + 0.2f - bottom - 0.3f, s.cabinFrom - 0.1f + L / 2}, k.white);
             break;
         }
@@ -150,7 +208,8 @@ GameObject* BuildTrafficCar(GameObject* parent, int kind, int layer) {
                     painted(body, fmt::format("pillar_{}_{}", i, side < 0 ? 0 : 1),
                             {side * (W / 2 - 0.005f), (s.bodyTop + 0.4f + s.roof - 0.3f) / 2, -L / 2 + 0.6f + i * 1.6f},
                             {0.04f, s.roof - 0.3f - s.bodyTop - 0.4f, 0.2f});
-            part(body, "routeSign", MeshShape::Box, {0, s.roof - 0.45f, L / 2 + 0.01f}, {W * 0.7f, 0.25f, 0.04f}, k.sign);
+            part(body, "routeSign", MeshShape::Box, {0, s.roof - 0.45f, L / 2 + 0.01f}, {W * 0.7f, 0.25f, 0.04f},
+                 k.sign);
             break;
         }
         default: {  // saloon, taxi, SUV: a lower body, a glasshouse, a roof in the paint
@@ -158,20 +217,23 @@ GameObject* BuildTrafficCar(GameObject* parent, int kind, int layer) {
             part(body, "glasshouse", MeshShape::Box, {0, (s.bodyTop + s.roof) / 2 - 0.03f, cabinMid},
                  {W * 0.9f, s.roof - s.bodyTop - 0.06f, cabinLen}, k.glass);
             const bool twoTone = kind == 1;
-            auto* roof = part(body, "roof", MeshShape::Box, {0, s.roof - 0.04f, cabinMid}, {W * 0.9f, 0.08f, cabinLen * 0.92f},
-                              twoTone ? k.white : paint);
+            auto* roof = part(body, "roof", MeshShape::Box, {0, s.roof - 0.04f, cabinMid},
+                              {W * 0.9f, 0.08f, cabinLen * 0.92f}, twoTone ? k.white : paint);
             if (!twoTone) look->paintParts.emplace_back(roof);
             for (int i = 0; i < 2; ++i)  // the pillars beside the doors, in the paint
                 for (int side = -1; side <= 1; side += 2)
                     painted(body, fmt::format("pillar_{}_{}", i, side < 0 ? 0 : 1),
-                            {side * (W * 0.45f + 0.005f), (s.bodyTop + s.roof) / 2, cabinMid + (i == 0 ? 0.1f : -0.5f) * cabinLen * 0.5f},
+                            {side * (W * 0.45f + 0.005f), (s.bodyTop + s.roof) / 2,
+                             cabinMid + (i == 0 ? 0.1f : -0.5f) * cabinLen * 0.5f},
                             {0.04f, s.roof - s.bodyTop - 0.06f, 0.12f});
             if (twoTone) {
                 // A taxi: a white band round it under the waist, and the lit sign on the roof.
-                part(body, "upperBand", MeshShape::Box, {0, s.bodyTop - 0.2f, 0}, {W * 1.01f, 0.16f, L * 1.005f}, k.white);
+                part(body, "upperBand", MeshShape::Box, {0, s.bodyTop - 0.2f, 0}, {W * 1.01f, 0.16f, L * 1.005f},
+                     k.white);
                 part(body, "roofSign", MeshShape::Box, {0, s.roof + 0.13f, cabinMid}, {0.8f, 0.24f, 0.3f}, k.sign);
                 for (int face = 0; face < 2; ++face) {
-                    GameObject* label = node(body, fmt::format("roofSignText_{}", face), {0, s.roof + 0.13f, cabinMid + (face == 0 ? 0.16f : -0.16f)});
+                    GameObject* label = node(body, fmt::format("roofSignText_{}", face),
+                                             {0, s.roof + 0.13f, cabinMid + (face == 0 ? 0.16f : -0.16f)});
                     label->transform.localEulerAngles = {0, face == 0 ? 0.0f : 180.0f, 0};
                     label->rect = {0, 0, 0.75f, 0.22f};
                     auto* t = label->AddComponent<engine::Text>();
@@ -180,7 +242,9 @@ GameObject* BuildTrafficCar(GameObject* parent, int kind, int layer) {
                     t->color = {0.15f, 0.1f, 0.05f, 1};
                 }
             }
-            if (kind == 2) part(body, "roofRails", MeshShape::Box, {0, s.roof + 0.04f, cabinMid}, {W * 0.8f, 0.06f, cabinLen * 0.8f}, k.trim);
+            if (kind == 2)
+                part(body, "roofRails", MeshShape::Box, {0, s.roof + 0.04f, cabinMid},
+                     {W * 0.8f, 0.06f, cabinLen * 0.8f}, k.trim);
             part(body, "windscreen", MeshShape::Box, {0, (s.bodyTop + s.roof) / 2, s.cabinTo + 0.02f},
                  {W * 0.85f, s.roof - s.bodyTop - 0.12f, 0.04f}, k.glass);
             break;
@@ -193,34 +257,42 @@ GameObject* BuildTrafficCar(GameObject* parent, int kind, int layer) {
     for (int side = -1; side <= 1; side += 2) {
         const char* lr = side < 0 ? "L" : "R";
         const float x = side * (W / 2 - 0.25f);
-        part(body, fmt::format("headLamp{}", lr), MeshShape::Box, {x, lampY, L / 2 + 0.02f}, {0.36f, 0.14f, 0.04f}, k.head);
-        part(body, fmt::format("tailLamp{}", lr), MeshShape::Box, {x, tailY, -L / 2 - 0.02f}, {0.22f, 0.12f, 0.04f}, k.tail);
-        look->brakeLamps.emplace_back(
-            part(body, fmt::format("brakeLamp{}", lr), MeshShape::Box, {x, tailY + 0.15f, -L / 2 - 0.02f}, {0.22f, 0.12f, 0.04f}, k.brakeOff));
+        part(body, fmt::format("headLamp{}", lr), MeshShape::Box, {x, lampY, L / 2 + 0.02f}, {0.36f, 0.14f, 0.04f},
+             k.head);
+        part(body, fmt::format("tailLamp{}", lr), MeshShape::Box, {x, tailY, -L / 2 - 0.02f}, {0.22f, 0.12f, 0.04f},
+             k.tail);
+        look->brakeLamps.emplace_back(part(body, fmt::format("brakeLamp{}", lr), MeshShape::Box,
+                                           {x, tailY + 0.15f, -L / 2 - 0.02f}, {0.22f, 0.12f, 0.04f}, k.brakeOff));
         auto& signals = side < 0 ? look->leftIndicators : look->rightIndicators;
-        signals.emplace_back(part(body, fmt::format("indicatorFront{}", lr), MeshShape::Box, {side * (W / 2 - 0.04f), lampY, L / 2 + 0.02f},
-                                  {0.12f, 0.12f, 0.05f}, k.signalOff));
-        signals.emplace_back(part(body, fmt::format("indicatorRear{}", lr), MeshShape::Box, {side * (W / 2 - 0.04f), tailY, -L / 2 - 0.02f},
-                                  {0.12f, 0.12f, 0.05f}, k.signalOff));
+        signals.emplace_back(part(body, fmt::format("indicatorFront{}", lr), MeshShape::Box,
+                                  {side * (W / 2 - 0.04f), lampY, L / 2 + 0.02f}, {0.12f, 0.12f, 0.05f}, k.signalOff));
+        signals.emplace_back(part(body, fmt::format("indicatorRear{}", lr), MeshShape::Box,
+                                  {side * (W / 2 - 0.04f), tailY, -L / 2 - 0.02f}, {0.12f, 0.12f, 0.05f}, k.signalOff));
     }
     // Wheels: a tyre and a rim with a bar across it, so that the turning shows.
     for (int w = 0; w < 4; ++w) {
         const float side = w % 2 == 0 ? -1.0f : 1.0f;
         // Its outer face a touch outside the body's side.
-        GameObject* wheel = node(car, fmt::format("wheel_{}", w), {side * (W / 2 - s.wheelInset / 2 + 0.03f), s.wheelRadius, w < 2 ? s.frontAxle : s.rearAxle});
-        GameObject* tyre = part(wheel, "tyre", MeshShape::Cylinder, glm::vec3(0.0f), {2 * s.wheelRadius, s.wheelInset, 2 * s.wheelRadius}, k.tyre)
+        GameObject* wheel =
+            node(car, fmt::format("wheel_{}", w),
+                 {side * (W / 2 - s.wheelInset / 2 + 0.03f), s.wheelRadius, w < 2 ? s.frontAxle : s.rearAxle});
+        GameObject* tyre = part(wheel, "tyre", MeshShape::Cylinder, glm::vec3(0.0f),
+                                {2 * s.wheelRadius, s.wheelInset, 2 * s.wheelRadius}, k.tyre)
                                ->gameObject();
         tyre->transform.localEulerAngles = {0, 0, 90};
-        GameObject* rim = part(wheel, "rim", MeshShape::Cylinder, {side * 0.01f, 0, 0}, {1.25f * s.wheelRadius, s.wheelInset + 0.01f, 1.25f * s.wheelRadius}, k.rim)
+        GameObject* rim = part(wheel, "rim", MeshShape::Cylinder, {side * 0.01f, 0, 0},
+                               {1.25f * s.wheelRadius, s.wheelInset + 0.01f, 1.25f * s.wheelRadius}, k.rim)
                               ->gameObject();
         rim->transform.localEulerAngles = {0, 0, 90};
-        part(wheel, "spoke", MeshShape::Box, {side * (s.wheelInset / 2 + 0.01f), 0, 0}, {0.02f, 1.2f * s.wheelRadius, 0.12f}, k.trim);
+        part(wheel, "spoke", MeshShape::Box, {side * (s.wheelInset / 2 + 0.01f), 0, 0},
+             {0.02f, 1.2f * s.wheelRadius, 0.12f}, k.trim);
         look->wheels.emplace_back(wheel);
     }
     node(car, "HeadLights", {0.0f, lampY, L / 2})->AddComponent<engine::Light>()->intensity = 0.8f;
     auto* plates = car->AddComponent<CarNbCtr>();
     for (int p = 0; p < 2; ++p) {
-        GameObject* plate = node(car, fmt::format("noText_{}", p), {0.0f, bottom + 0.15f, (p == 0 ? 0.5f : -0.5f) * L + (p == 0 ? 0.08f : -0.08f)});
+        GameObject* plate = node(car, fmt::format("noText_{}", p),
+                                 {0.0f, bottom + 0.15f, (p == 0 ? 0.5f : -0.5f) * L + (p == 0 ? 0.08f : -0.08f)});
         if (p == 1) plate->transform.localEulerAngles = {0, 180, 0};
         auto* number = plate->AddComponent<engine::Text>();
         number->fontSize = 12;

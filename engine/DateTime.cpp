@@ -45,18 +45,29 @@ bool number(std::string_view s, int& out) {
 }  // namespace
 
 DateTime DateTime::FromCivil(int y, int mo, int d, int h, int mi, int s) {
-    return FromSeconds(daysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d)) * 86400 +
-                       h * 3600 + mi * 60 + s);
+    return FromSeconds(daysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d)) * 86400 + h * 3600 +
+                       mi * 60 + s);
 }
 
-int DateTime::year() const { int y, m, d; civilFromDays(seconds_ / 86400, y, m, d); return y; }
-int DateTime::month() const { int y, m, d; civilFromDays(seconds_ / 86400, y, m, d); return m; }
-int DateTime::day() const { int y, m, d; civilFromDays(seconds_ / 86400, y, m, d); return d; }
+int DateTime::year() const {
+    int y, m, d;
+    civilFromDays(seconds_ / 86400, y, m, d);
+    return y;
+}
+int DateTime::month() const {
+    int y, m, d;
+    civilFromDays(seconds_ / 86400, y, m, d);
+    return m;
+}
+int DateTime::day() const {
+    int y, m, d;
+    civilFromDays(seconds_ / 86400, y, m, d);
+    return d;
+}
 
 std::optional<DateTime> DateTime::Parse(std::string_view t) {
     // yyyy-MM-dd HH:mm:ss (or a T between date and time)
-    if (t.size() != 19 || t[4] != '-' || t[7] != '-' || (t[10] != ' ' && t[10] != 'T') || t[13] != ':' ||
-        t[16] != ':')
+    if (t.size() != 19 || t[4] != '-' || t[7] != '-' || (t[10] != ' ' && t[10] != 'T') || t[13] != ':' || t[16] != ':')
         return std::nullopt;
     int y, mo, d, h, mi, s;
     if (!number(t.substr(0, 4), y) || !number(t.substr(5, 2), mo) || !number(t.substr(8, 2), d) ||

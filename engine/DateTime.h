@@ -15,7 +15,11 @@ public:
     static DateTime MinValue() { return DateTime(); }
     // 9999-12-31 23:59:59: the last date-time whose text has a four-digit year, so it parses back.
     static DateTime MaxValue() { return FromSeconds(kMaxSeconds); }
-    static DateTime FromSeconds(int64_t s) { DateTime d; d.seconds_ = s; return d; }
+    static DateTime FromSeconds(int64_t s) {
+        DateTime d;
+        d.seconds_ = s;
+        return d;
+    }
     // "yyyy-MM-dd HH:mm:ss" or "yyyy-MM-ddTHH:mm:ss"; nothing for any other text or an impossible date.
     static std::optional<DateTime> Parse(std::string_view text);
 
@@ -35,7 +39,8 @@ public:
     // every text this writes parses back.
     std::string toString() const;
 
-    auto operator<=>(const DateTime&) const = default;  // NOLINT(modernize-use-nullptr): clang-tidy misreads the defaulted <=>
+    auto operator<=>(const DateTime&) const =
+        default;  // NOLINT(modernize-use-nullptr): clang-tidy misreads the defaulted <=>
 
 private:
     static constexpr int64_t kMaxSeconds = 315537897599;  // 9999-12-31 23:59:59

@@ -48,8 +48,7 @@ public:
     Handle(std::nullptr_t) {}
     Handle(T* p) : ptr_(p), life_(p ? p->lifetime() : nullptr) {}
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Handle(const Handle<U>& o) : Handle(o.get()) {}
+    requires std::is_convertible_v<U*, T*> Handle(const Handle<U>& o) : Handle(o.get()) {}
 
     Handle(const Handle& o) : ptr_(o.ptr_), life_(o.life_) { registerFixup(); }
     Handle& operator=(const Handle& o) {

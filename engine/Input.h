@@ -13,9 +13,9 @@ enum class InputDevice { None, Keys, Pointer };
 
 struct Input {
     static void SetKey(std::string_view name, bool down);
-    static bool GetKey(std::string_view name);       // held
-    static bool GetKeyDown(std::string_view name);   // went down this frame
-    static bool GetKeyUp(std::string_view name);     // went up this frame
+    static bool GetKey(std::string_view name);      // held
+    static bool GetKeyDown(std::string_view name);  // went down this frame
+    static bool GetKeyUp(std::string_view name);    // went up this frame
     // Analogue axes from a game controller, -1..1 ("steer", "throttle", "brake").
     static void SetAxis(std::string_view name, float v);
     static float GetAxis(std::string_view name);

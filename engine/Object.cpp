@@ -45,9 +45,7 @@ glm::vec3 quatToEuler(const glm::quat& q) {
 
 // ---- transform --------------------------------------------------------------------------------
 
-Transform* Transform::parent() const {
-    return owner_ && owner_->parent() ? &owner_->parent()->transform : nullptr;
-}
+Transform* Transform::parent() const { return owner_ && owner_->parent() ? &owner_->parent()->transform : nullptr; }
 namespace {
 uint64_t nextTransformVersion() {
     static uint64_t counter = 0;
@@ -57,7 +55,8 @@ uint64_t nextTransformVersion() {
 
 void Transform::refreshLocal() const {
     Cache& c = cache_;
-    if (c.localVersion != 0 && c.position == localPosition && c.euler == localEulerAngles && c.scale == localScale) return;
+    if (c.localVersion != 0 && c.position == localPosition && c.euler == localEulerAngles && c.scale == localScale)
+        return;
     if (c.localVersion == 0 || c.euler != localEulerAngles) c.rotation = eulerToQuat(localEulerAngles);
     c.position = localPosition;
     c.euler = localEulerAngles;

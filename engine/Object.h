@@ -263,9 +263,9 @@ public:
         bool onEnableCalled = false;
         bool started = false;
         bool destroyed = false;
-        uint64_t order = 0;  // creation order among all components: the order hooks are called in
-        uint8_t hooks = 0;   // the frame hooks its class overrides (see internal::Hook)
-        bool listed = false; // in the frame loop's hook lists (from OnEnable to OnDisable)
+        uint64_t order = 0;   // creation order among all components: the order hooks are called in
+        uint8_t hooks = 0;    // the frame hooks its class overrides (see internal::Hook)
+        bool listed = false;  // in the frame loop's hook lists (from OnEnable to OnDisable)
     };
     LifeState life;
     void bindTo(GameObject* g) { gameObject_ = g; }
@@ -275,26 +275,24 @@ private:
     bool enabled_ = true;
 };
 
-#define ENGINE_COMPONENT_COMMON(Type)                                                              \
-public:                                                                                            \
-    std::unique_ptr<::engine::Component> cloneComponent() const override {                        \
-        return std::make_unique<Type>(*this);                                                      \
-    }                                                                                              \
+#define ENGINE_COMPONENT_COMMON(Type)                                                                              \
+public:                                                                                                            \
+    std::unique_ptr<::engine::Component> cloneComponent() const override { return std::make_unique<Type>(*this); } \
     const char* typeName() const override { return #Type; }
 
-#define ENGINE_COMPONENT(Type)                                                                     \
-    ENGINE_COMPONENT_COMMON(Type)                                                                  \
-    bool hasFrameHooks() const override { return true; }                                           \
-                                                                                                   \
+#define ENGINE_COMPONENT(Type)                           \
+    ENGINE_COMPONENT_COMMON(Type)                        \
+    bool hasFrameHooks() const override { return true; } \
+                                                         \
 private:
 
 // A component that is data only (renderers, colliders, interface graphics): it overrides none of
 // Start, FixedUpdate, Update, LateUpdate and OnGUI, and the frame loop passes it by. A class
 // derived from it with ENGINE_COMPONENT gets its hooks called again.
-#define ENGINE_DATA_COMPONENT(Type)                                                                \
-    ENGINE_COMPONENT_COMMON(Type)                                                                  \
-    bool hasFrameHooks() const override { return false; }                                          \
-                                                                                                   \
+#define ENGINE_DATA_COMPONENT(Type)                       \
+    ENGINE_COMPONENT_COMMON(Type)                         \
+    bool hasFrameHooks() const override { return false; } \
+                                                          \
 private:
 
 // Clones a subtree as a child of `parent` (or as a root of the active scene when parent is null),

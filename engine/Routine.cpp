@@ -29,11 +29,16 @@ std::vector<std::unique_ptr<Entry>>& entries() {
 bool ready(const Entry& e) {
     const auto& p = e.h.promise();
     switch (p.kind) {
-        case Kind::None: return true;
-        case Kind::Frame: return true;
-        case Kind::GameTime: return Time::time >= p.until - 1e-9;
-        case Kind::RealTime: return Time::unscaledTime >= p.until - 1e-9;
-        case Kind::Predicate: return !p.predicate || p.predicate();
+        case Kind::None:
+            return true;
+        case Kind::Frame:
+            return true;
+        case Kind::GameTime:
+            return Time::time >= p.until - 1e-9;
+        case Kind::RealTime:
+            return Time::unscaledTime >= p.until - 1e-9;
+        case Kind::Predicate:
+            return !p.predicate || p.predicate();
     }
     return true;
 }

@@ -111,12 +111,8 @@ std::optional<std::string> SceneManager::NameOf(int buildIndex) {
 
 bool SceneManager::LoadScene(std::string_view name) { return request(name, -1, false) != nullptr; }
 bool SceneManager::LoadScene(int buildIndex) { return request({}, buildIndex, false) != nullptr; }
-std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(std::string_view name) {
-    return request(name, -1, true);
-}
-std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(int buildIndex) {
-    return request({}, buildIndex, true);
-}
+std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(std::string_view name) { return request(name, -1, true); }
+std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(int buildIndex) { return request({}, buildIndex, true); }
 
 Scene* SceneManager::GetActiveScene() { return state().active.get(); }
 Scene* SceneManager::PersistentScene() {
@@ -169,7 +165,10 @@ void SceneManager::processPendingLoads() {
             keep.push_back(op);
             continue;
         }
-        if (toLoad) keep.push_back(op); else toLoad = op;
+        if (toLoad)
+            keep.push_back(op);
+        else
+            toLoad = op;
     }
     s.pending = std::move(keep);
     if (toLoad) {

@@ -24,8 +24,7 @@ public:
     GameObject* CreateObject(std::string objectName, GameObject* parent = nullptr);
     const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
     // First object (depth first, creation order) whose name matches and that passes the filter.
-    GameObject* FindObject(std::string_view objectName,
-                           const std::function<bool(GameObject*)>& accept = {}) const;
+    GameObject* FindObject(std::string_view objectName, const std::function<bool(GameObject*)>& accept = {}) const;
 
     // Engine internals.
     std::unique_ptr<GameObject> detachRoot(GameObject* g);

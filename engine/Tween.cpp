@@ -10,13 +10,20 @@ namespace engine {
 float applyEase(Ease e, float t) {
     t = std::clamp(t, 0.0f, 1.0f);
     switch (e) {
-        case Ease::Linear: return t;
-        case Ease::InQuad: return t * t;
-        case Ease::OutQuad: return 1 - (1 - t) * (1 - t);
-        case Ease::InOutQuad: return t < 0.5f ? 2 * t * t : 1 - std::pow(-2 * t + 2, 2.0f) / 2;
-        case Ease::OutCubic: return 1 - std::pow(1 - t, 3.0f);
-        case Ease::OutQuart: return 1 - std::pow(1 - t, 4.0f);
-        case Ease::InOutSine: return -(std::cos(3.14159265f * t) - 1) / 2;
+        case Ease::Linear:
+            return t;
+        case Ease::InQuad:
+            return t * t;
+        case Ease::OutQuad:
+            return 1 - (1 - t) * (1 - t);
+        case Ease::InOutQuad:
+            return t < 0.5f ? 2 * t * t : 1 - std::pow(-2 * t + 2, 2.0f) / 2;
+        case Ease::OutCubic:
+            return 1 - std::pow(1 - t, 3.0f);
+        case Ease::OutQuart:
+            return 1 - std::pow(1 - t, 4.0f);
+        case Ease::InOutSine:
+            return -(std::cos(3.14159265f * t) - 1) / 2;
         case Ease::OutBack: {
             const float c1 = 1.70158f, c3 = c1 + 1;
             return 1 + c3 * std::pow(t - 1, 3.0f) + c1 * std::pow(t - 1, 2.0f);
@@ -71,8 +78,12 @@ TweenPtr Move(GameObject* g, glm::vec3 to, float duration) {
     auto t = make(g, duration);
     auto from = std::make_shared<glm::vec3>();
     Handle<GameObject> h(g);
-    t->begin = [h, from] { if (h) *from = h->transform.position(); };
-    t->apply = [h, from, to](float k) { if (h) h->transform.setPosition(glm::mix(*from, to, k)); };
+    t->begin = [h, from] {
+        if (h) *from = h->transform.position();
+    };
+    t->apply = [h, from, to](float k) {
+        if (h) h->transform.setPosition(glm::mix(*from, to, k));
+    };
     return t;
 }
 
@@ -80,8 +91,12 @@ TweenPtr LocalMove(GameObject* g, glm::vec3 to, float duration) {
     auto t = make(g, duration);
     auto from = std::make_shared<glm::vec3>();
     Handle<GameObject> h(g);
-    t->begin = [h, from] { if (h) *from = h->transform.localPosition; };
-    t->apply = [h, from, to](float k) { if (h) h->transform.localPosition = glm::mix(*from, to, k); };
+    t->begin = [h, from] {
+        if (h) *from = h->transform.localPosition;
+    };
+    t->apply = [h, from, to](float k) {
+        if (h) h->transform.localPosition = glm::mix(*from, to, k);
+    };
     return t;
 }
 
@@ -112,14 +127,20 @@ TweenPtr Scale(GameObject* g, glm::vec3 to, float duration) {
     auto t = make(g, duration);
     auto from = std::make_shared<glm::vec3>();
     Handle<GameObject> h(g);
-    t->begin = [h, from] { if (h) *from = h->transform.localScale; };
-    t->apply = [h, from, to](float k) { if (h) h->transform.localScale = glm::mix(*from, to, k); };
+    t->begin = [h, from] {
+        if (h) *from = h->transform.localScale;
+    };
+    t->apply = [h, from, to](float k) {
+        if (h) h->transform.localScale = glm::mix(*from, to, k);
+    };
     return t;
 }
 
 TweenPtr Float(float from, float to, float duration, std::function<void(float)> setter, GameObject* owner) {
     auto t = make(owner, duration);
-    t->apply = [from, to, setter = std::move(setter)](float k) { if (setter) setter(from + (to - from) * k); };
+    t->apply = [from, to, setter = std::move(setter)](float k) {
+        if (setter) setter(from + (to - from) * k);
+    };
     return t;
 }
 

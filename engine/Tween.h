@@ -14,11 +14,26 @@ float applyEase(Ease e, float t);
 
 class Tween {
 public:
-    Tween& SetEase(Ease e) { ease = e; return *this; }
-    Tween& SetDelay(float s) { delay = s; return *this; }
-    Tween& SetUpdate(bool unscaled) { useUnscaledTime = unscaled; return *this; }
-    Tween& OnUpdate(std::function<void()> f) { onUpdate = std::move(f); return *this; }
-    Tween& OnComplete(std::function<void()> f) { onComplete = std::move(f); return *this; }
+    Tween& SetEase(Ease e) {
+        ease = e;
+        return *this;
+    }
+    Tween& SetDelay(float s) {
+        delay = s;
+        return *this;
+    }
+    Tween& SetUpdate(bool unscaled) {
+        useUnscaledTime = unscaled;
+        return *this;
+    }
+    Tween& OnUpdate(std::function<void()> f) {
+        onUpdate = std::move(f);
+        return *this;
+    }
+    Tween& OnComplete(std::function<void()> f) {
+        onComplete = std::move(f);
+        return *this;
+    }
     void Kill(bool complete = false);
     bool isActive() const { return !killed && !finished; }
     float elapsedFraction() const;
@@ -34,8 +49,8 @@ public:
     bool started = false;
     bool killed = false;
     bool finished = false;
-    std::function<void()> begin;        // captures the start value when the tween starts
-    std::function<void(float)> apply;   // eased fraction 0..1
+    std::function<void()> begin;       // captures the start value when the tween starts
+    std::function<void(float)> apply;  // eased fraction 0..1
     std::function<void()> onUpdate;
     std::function<void()> onComplete;
 };
@@ -51,8 +66,7 @@ TweenPtr Rotate(GameObject* g, glm::vec3 eulerTo, float duration, RotateMode mod
 TweenPtr LocalRotate(GameObject* g, glm::vec3 eulerTo, float duration, RotateMode mode = RotateMode::Fast);
 TweenPtr Scale(GameObject* g, glm::vec3 to, float duration);
 // A plain float from `from` to `to`; the tween dies with `owner` when one is given.
-TweenPtr Float(float from, float to, float duration, std::function<void(float)> setter,
-               GameObject* owner = nullptr);
+TweenPtr Float(float from, float to, float duration, std::function<void(float)> setter, GameObject* owner = nullptr);
 // Kills every tween whose target is g; with `complete` they jump to their end first.
 int Kill(const GameObject* g, bool complete = false);
 void runFrame(float dt, float unscaledDt);

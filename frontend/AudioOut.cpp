@@ -330,8 +330,7 @@ void AudioOut::update(const std::vector<engine::Scene*>& scenes) {
                 if (!src->mute && !src->text.empty() && m.speaks()) {
                     m.speech->prepare(src->text);  // mostly said ahead by the level already
                     m.pendingSpeech.push_back({src->text, src->clip, st.name, volume});
-                }
-                else if (!src->mute)
+                } else if (!src->mute)
                     st.oneShot = m.start(m.clip(src->clip), false, volume);
             } else if (st.oneShot.stillOurs()) {
                 Mix_Volume(st.oneShot.channel, static_cast<int>(volume * MIX_MAX_VOLUME));

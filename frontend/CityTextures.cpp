@@ -52,9 +52,11 @@ bool inside(float u, float v, float u0, float v0, float u1, float v1) { return u
 // A window of a facade: glass that darkens to the top, some with curtains or lit, a frame.
 Rgb windowGlass(float wu, float wv, float variety, Rgb glass) {
     Rgb c = mix(glass * 1.15f, glass * 0.75f, wv);
-    if (variety < 0.18f) c = mix(c, {0.85f, 0.78f, 0.6f}, 0.55f);       // curtains drawn
-    else if (variety < 0.26f) c = mix(c, {1.0f, 0.9f, 0.65f}, 0.45f);   // a light on
-    if (std::fabs(wu - 0.5f) < 0.03f) c = c * 0.6f;                      // the mullion
+    if (variety < 0.18f)
+        c = mix(c, {0.85f, 0.78f, 0.6f}, 0.55f);  // curtains drawn
+    else if (variety < 0.26f)
+        c = mix(c, {1.0f, 0.9f, 0.65f}, 0.45f);      // a light on
+    if (std::fabs(wu - 0.5f) < 0.03f) c = c * 0.6f;  // the mullion
     return c;
 }
 
@@ -107,8 +109,10 @@ void paintCity(Pixels& p, const std::string& name) {
                 const float n = smooth(seed, x, y, 64, w) * 0.5f + smooth(seed + 3, x, y, 16, w) * 0.3f;
                 const float speck = hash(seed, x, y);
                 Rgb c = mix({0.2f, 0.2f, 0.21f}, {0.3f, 0.3f, 0.31f}, n);
-                if (speck > 0.93f) c = c * 1.25f;
-                else if (speck < 0.05f) c = c * 0.8f;
+                if (speck > 0.93f)
+                    c = c * 1.25f;
+                else if (speck < 0.05f)
+                    c = c * 0.8f;
                 put(p, x, y, c);
             }
     } else if (name == "paving") {
@@ -143,11 +147,11 @@ void paintCity(Pixels& p, const std::string& name) {
     } else if (name == "bj_brick") {
         bricks(p, seed, {0.42f, 0.44f, 0.47f}, {0.62f, 0.62f, 0.6f}, 24, 8);
     } else if (name == "bj_tower") {
-        facade(p, seed, {0.83f, 0.77f, 0.66f}, {0.3f, 0.4f, 0.48f}, {0.92f, 0.92f, 0.9f}, 0.25f, 0.28f, 0.75f, 0.72f, true,
-               false, {}, true);
+        facade(p, seed, {0.83f, 0.77f, 0.66f}, {0.3f, 0.4f, 0.48f}, {0.92f, 0.92f, 0.9f}, 0.25f, 0.28f, 0.75f, 0.72f,
+               true, false, {}, true);
     } else if (name == "bj_office") {
-        facade(p, seed, {0.74f, 0.75f, 0.77f}, {0.25f, 0.38f, 0.5f}, {0.5f, 0.52f, 0.55f}, 0.1f, 0.25f, 0.9f, 0.78f, true,
-               false, {}, false);
+        facade(p, seed, {0.74f, 0.75f, 0.77f}, {0.25f, 0.38f, 0.5f}, {0.5f, 0.52f, 0.55f}, 0.1f, 0.25f, 0.9f, 0.78f,
+               true, false, {}, false);
     } else if (name == "bj_lowrise") {
         bricks(p, seed, {0.45f, 0.47f, 0.5f}, {0.6f, 0.6f, 0.58f}, 56, 16);
         Pixels over = p;
@@ -155,13 +159,14 @@ void paintCity(Pixels& p, const std::string& name) {
                false, false, {}, false);
         // Brick wall where the facade has wall, the red-framed windows over it.
         for (size_t i = 0; i < p.rgba.size(); i += 4) {
-            const int x = static_cast<int>((i / 4) % static_cast<size_t>(w)), y = static_cast<int>((i / 4) / static_cast<size_t>(w));
+            const int x = static_cast<int>((i / 4) % static_cast<size_t>(w)),
+                      y = static_cast<int>((i / 4) / static_cast<size_t>(w));
             const float cu = std::fmod((x + 0.5f) / w * 4, 1.0f), cv = std::fmod((y + 0.5f) / h * 4, 1.0f);
             if (inside(cu, cv, 0.245f, 0.265f, 0.755f, 0.755f)) std::copy_n(&over.rgba[i], 4, &p.rgba[i]);
         }
     } else if (name == "gz_shophouse") {
-        facade(p, seed, {0.9f, 0.82f, 0.64f}, {0.25f, 0.32f, 0.3f}, {0.95f, 0.93f, 0.88f}, 0.36f, 0.18f, 0.64f, 0.8f, true,
-               true, {0.2f, 0.45f, 0.35f}, false);
+        facade(p, seed, {0.9f, 0.82f, 0.64f}, {0.25f, 0.32f, 0.3f}, {0.95f, 0.93f, 0.88f}, 0.36f, 0.18f, 0.64f, 0.8f,
+               true, true, {0.2f, 0.45f, 0.35f}, false);
         // Neighbouring houses in other paints: the two right-hand bays ochre, a cornice at the top.
         for (int y = 0; y < h; ++y)
             for (int x = w / 2; x < w; ++x) {
@@ -173,8 +178,8 @@ void paintCity(Pixels& p, const std::string& name) {
                 }
             }
     } else if (name == "gz_tower") {
-        facade(p, seed, {0.9f, 0.9f, 0.88f}, {0.28f, 0.42f, 0.5f}, {0.7f, 0.72f, 0.74f}, 0.18f, 0.25f, 0.82f, 0.72f, true,
-               false, {}, true);
+        facade(p, seed, {0.9f, 0.9f, 0.88f}, {0.28f, 0.42f, 0.5f}, {0.7f, 0.72f, 0.74f}, 0.18f, 0.25f, 0.82f, 0.72f,
+               true, false, {}, true);
     } else if (name == "sh_glass") {
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
@@ -182,8 +187,8 @@ void paintCity(Pixels& p, const std::string& name) {
                 const float cu = std::fmod(u, 1.0f), cv = std::fmod(v, 1.0f);
                 const float sky = 0.5f + 0.5f * std::sin((u + v) * 1.5707963f);  // whole periods over the picture
                 Rgb c = mix({0.16f, 0.3f, 0.38f}, {0.45f, 0.62f, 0.72f}, sky * 0.7f + 0.3f * smooth(seed, x, y, 64, w));
-                if (cv > 0.86f) c = {0.2f, 0.26f, 0.3f};                       // the spandrel of each floor
-                if (cu < 0.03f || cv < 0.02f) c = {0.7f, 0.74f, 0.78f};        // mullions
+                if (cv > 0.86f) c = {0.2f, 0.26f, 0.3f};                 // the spandrel of each floor
+                if (cu < 0.03f || cv < 0.02f) c = {0.7f, 0.74f, 0.78f};  // mullions
                 put(p, x, y, c);
             }
     } else if (name == "sh_concrete") {
@@ -207,9 +212,10 @@ void paintCity(Pixels& p, const std::string& name) {
                 if (cv > 0.92f) put(p, x, y, {0.62f, 0.62f, 0.6f});  // the stone band of each storey
                 if (inside(cu, cv, 0.27f, 0.28f, 0.73f, 0.74f)) put(p, x, y, {0.1f, 0.1f, 0.1f});
                 if (inside(cu, cv, 0.3f, 0.31f, 0.7f, 0.71f))
-                    put(p, x, y, windowGlass((cu - 0.3f) / 0.4f, (cv - 0.31f) / 0.4f, hash(seed, static_cast<int>(x * 4 / w),
-                                                                                            static_cast<int>(y * 4 / h)),
-                                             {0.25f, 0.3f, 0.33f}));
+                    put(p, x, y,
+                        windowGlass((cu - 0.3f) / 0.4f, (cv - 0.31f) / 0.4f,
+                                    hash(seed, static_cast<int>(x * 4 / w), static_cast<int>(y * 4 / h)),
+                                    {0.25f, 0.3f, 0.33f}));
             }
     } else if (name == "shopfront") {
         for (int y = 0; y < h; ++y)
@@ -320,8 +326,10 @@ Pixels makeCityTexture(std::string_view id) {
     Pixels p;
     p.width = p.height = 256;
     p.rgba.assign(static_cast<size_t>(256) * 256 * 4, 255);
-    if (id.substr(0, 8) == "palette:") paintPalette(p, id.substr(8));
-    else if (id.substr(0, 5) == "city/") paintCity(p, std::string(id.substr(5)));
+    if (id.substr(0, 8) == "palette:")
+        paintPalette(p, id.substr(8));
+    else if (id.substr(0, 5) == "city/")
+        paintCity(p, std::string(id.substr(5)));
     return p;
 }
 
@@ -343,8 +351,10 @@ Pixels makeSignAtlas(std::string_view id, const std::function<void(Pixels&, cons
         for (int y = 0; y < kRow; ++y)
             for (int x = 0; x < p.width; ++x) {
                 const bool rim = x < 6 || x >= p.width - 6 || y < 6 || y >= kRow - 6;
-                if (s.clear) put(p, x, top + y, s.text, 0.0f);
-                else put(p, x, top + y, rim ? s.rim : s.board);
+                if (s.clear)
+                    put(p, x, top + y, s.text, 0.0f);
+                else
+                    put(p, x, top + y, rim ? s.rim : s.board);
             }
         if (!printText || texts[k].empty()) continue;
         // As large as the board allows: the printer makes letters 2/5 of the height it is given.

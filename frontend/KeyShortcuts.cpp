@@ -26,21 +26,36 @@ const std::vector<KeyShortcut>& keyShortcuts() {
 
 const char* controllerButtonKey(int button) {
     switch (button) {
-        case SDL_CONTROLLER_BUTTON_DPAD_UP: return "up";
-        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return "down";
-        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return "left";
-        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return "right";
-        case SDL_CONTROLLER_BUTTON_START: return "escape";
-        case SDL_CONTROLLER_BUTTON_A: return "return";
-        case SDL_CONTROLLER_BUTTON_B: return "space";
-        case SDL_CONTROLLER_BUTTON_X: return "h";
-        case SDL_CONTROLLER_BUTTON_Y: return "c";
-        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return "z";
-        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return "x";
-        case SDL_CONTROLLER_BUTTON_LEFTSTICK: return "v";
-        case SDL_CONTROLLER_BUTTON_RIGHTSTICK: return "m";
-        case SDL_CONTROLLER_BUTTON_BACK: return "f1";
-        default: return nullptr;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            return "up";
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            return "down";
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            return "left";
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            return "right";
+        case SDL_CONTROLLER_BUTTON_START:
+            return "escape";
+        case SDL_CONTROLLER_BUTTON_A:
+            return "return";
+        case SDL_CONTROLLER_BUTTON_B:
+            return "space";
+        case SDL_CONTROLLER_BUTTON_X:
+            return "h";
+        case SDL_CONTROLLER_BUTTON_Y:
+            return "c";
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+            return "z";
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+            return "x";
+        case SDL_CONTROLLER_BUTTON_LEFTSTICK:
+            return "v";
+        case SDL_CONTROLLER_BUTTON_RIGHTSTICK:
+            return "m";
+        case SDL_CONTROLLER_BUTTON_BACK:
+            return "f1";
+        default:
+            return nullptr;
     }
 }
 

@@ -29,12 +29,24 @@ Col hsvCol(float h, float s, float v) {
     const float c = v * s, x = c * (1 - std::fabs(std::fmod(h * 6, 2.0f) - 1)), m = v - c;
     Col o{0, 0, 0};
     switch (static_cast<int>(h * 6) % 6) {
-        case 0: o = {c, x, 0}; break;
-        case 1: o = {x, c, 0}; break;
-        case 2: o = {0, c, x}; break;
-        case 3: o = {0, x, c}; break;
-        case 4: o = {x, 0, c}; break;
-        default: o = {c, 0, x}; break;
+        case 0:
+            o = {c, x, 0};
+            break;
+        case 1:
+            o = {x, c, 0};
+            break;
+        case 2:
+            o = {0, c, x};
+            break;
+        case 3:
+            o = {0, x, c};
+            break;
+        case 4:
+            o = {x, 0, c};
+            break;
+        default:
+            o = {c, 0, x};
+            break;
     }
     return {o.r + m, o.g + m, o.b + m};
 }
@@ -67,7 +79,7 @@ float polygon(float u, float v, const std::vector<V2>& pts) {
         const float t = std::clamp((wx * ex + wy * ey) / std::max(ex * ex + ey * ey, 1e-9f), 0.0f, 1.0f);
         const float bx = wx - ex * t, by = wy - ey * t;
         d = std::min(d, bx * bx + by * by);
-        const bool c1 = v >= pts[i].y, c2 = v < pts[j].y, c3 = ex * wy > ey * wx;
+        const bool c1 = v >= pts[i].y, c2 = v<pts[j].y, c3 = ex * wy> ey * wx;
         if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
     }
     return s * std::sqrt(d);
@@ -143,11 +155,14 @@ const Col kDark{0.12f, 0.13f, 0.16f};
 void coin(Painter& g) {
     g.fill([](float u, float v) { return circle(u, v, 0.5f, 0.5f, 0.46f); }, {0.72f, 0.48f, 0.08f});
     g.paint([](float u, float v) { return circle(u, v, 0.5f, 0.5f, 0.40f); },
-            [](float, float v) { return mixCol({1.0f, 0.88f, 0.38f}, {0.93f, 0.66f, 0.14f}, v); });
+            [](float, float v) {
+                return mixCol({1.0f, 0.88f, 0.38f}, {0.93f, 0.66f, 0.14f}, v);
+            });
     g.fill([](float u, float v) { return ring(u, v, 0.5f, 0.5f, 0.29f, 0.035f); }, {0.8f, 0.55f, 0.1f});
     g.fill([](float u, float v) { return box(u, v, 0.5f, 0.5f, 0.08f, 0.08f, 0.015f); }, {0.72f, 0.48f, 0.08f});
-    g.fill([](float u, float v) { return std::max(ring(u, v, 0.5f, 0.5f, 0.35f, 0.035f), std::max(v - 0.42f, u - 0.5f)); },
-           withA(kWhiteC, 0.7f));
+    g.fill(
+        [](float u, float v) { return std::max(ring(u, v, 0.5f, 0.5f, 0.35f, 0.035f), std::max(v - 0.42f, u - 0.5f)); },
+        withA(kWhiteC, 0.7f));
 }
 
 void diamond(Painter& g) {
@@ -165,7 +180,9 @@ void diamond(Painter& g) {
 void star(Painter& g, bool lit) {
     const auto pts = starPoints(0.5f, 0.54f, 0.47f, 0.2f);
     g.paint([&](float u, float v) { return polygon(u, v, pts); },
-            [lit](float, float v) { return lit ? mixCol({1, 1, 1}, {0.88f, 0.88f, 0.88f}, v) : Col{0.82f, 0.82f, 0.84f}; });
+            [lit](float, float v) {
+                return lit ? mixCol({1, 1, 1}, {0.88f, 0.88f, 0.88f}, v) : Col{0.82f, 0.82f, 0.84f};
+            });
     g.fill([&](float u, float v) { return stroke(polygon(u, v, pts), 0.04f); }, withA({0.45f, 0.42f, 0.38f}, 0.8f));
 }
 
@@ -179,10 +196,14 @@ void lock(Painter& g) {
     auto body = [](float u, float v) { return box(u, v, 0.5f, 0.7f, 0.31f, 0.22f, 0.06f); };
     g.fill([&](float u, float v) { return std::min(shackle(u, v), body(u, v)) - 0.035f; }, withA(kDark, 0.85f));
     g.fill(shackle, {0.78f, 0.8f, 0.84f});
-    g.paint(body, [](float, float v) { return mixCol({1.0f, 0.84f, 0.3f}, {0.88f, 0.62f, 0.12f}, (v - 0.48f) / 0.44f); });
-    g.fill([](float u, float v) {
-        return std::min(circle(u, v, 0.5f, 0.66f, 0.06f), box(u, v, 0.5f, 0.75f, 0.025f, 0.07f, 0.01f));
-    }, kDark);
+    g.paint(body, [](float, float v) {
+        return mixCol({1.0f, 0.84f, 0.3f}, {0.88f, 0.62f, 0.12f}, (v - 0.48f) / 0.44f);
+    });
+    g.fill(
+        [](float u, float v) {
+            return std::min(circle(u, v, 0.5f, 0.66f, 0.06f), box(u, v, 0.5f, 0.75f, 0.025f, 0.07f, 0.01f));
+        },
+        kDark);
 }
 
 void video(Painter& g) {
@@ -198,7 +219,9 @@ void ticket(Painter& g, Col paper) {
                         -std::min(circle(u, v, 0.06f, 0.5f, 0.08f), circle(u, v, 0.94f, 0.5f, 0.08f)));
     };
     g.fill([&](float u, float v) { return shape(u, v) - 0.03f; }, withA(kDark, 0.8f));
-    g.paint(shape, [paper](float, float v) { return mixCol(paper, {paper.r * 0.85f, paper.g * 0.85f, paper.b * 0.85f}, v); });
+    g.paint(shape, [paper](float, float v) {
+        return mixCol(paper, {paper.r * 0.85f, paper.g * 0.85f, paper.b * 0.85f}, v);
+    });
     for (int i = 0; i < 5; ++i) {
         const float y = 0.3f + 0.1f * static_cast<float>(i);
         g.fill([y](float u, float v) { return box(u, v, 0.68f, y, 0.012f, 0.03f, 0.0f); }, withA(kWhiteC, 0.8f));
@@ -212,11 +235,14 @@ void shopItem(Painter& g, int which) {
         case 0: {  // a can: red body, silver lid and foot, a gold band
             auto can = [](float u, float v) { return box(u, v, 0.5f, 0.52f, 0.22f, 0.38f, 0.06f); };
             g.fill([&](float u, float v) { return can(u, v) - 0.03f; }, withA(kDark, 0.8f));
-            g.paint(can, [](float u, float) { return mixCol({0.95f, 0.2f, 0.2f}, {0.65f, 0.08f, 0.1f}, std::fabs(u - 0.42f) * 3.0f); });
+            g.paint(can, [](float u, float) {
+                return mixCol({0.95f, 0.2f, 0.2f}, {0.65f, 0.08f, 0.1f}, std::fabs(u - 0.42f) * 3.0f);
+            });
             g.fill([](float u, float v) { return box(u, v, 0.5f, 0.17f, 0.2f, 0.035f, 0.02f); }, {0.82f, 0.84f, 0.88f});
             g.fill([](float u, float v) { return box(u, v, 0.5f, 0.87f, 0.2f, 0.03f, 0.02f); }, {0.82f, 0.84f, 0.88f});
             g.fill([](float u, float v) { return box(u, v, 0.5f, 0.5f, 0.22f, 0.09f, 0.0f); }, {1.0f, 0.8f, 0.2f});
-            const std::vector<V2> bolt{{0.53f, 0.42f}, {0.44f, 0.52f}, {0.5f, 0.52f}, {0.46f, 0.6f}, {0.57f, 0.48f}, {0.51f, 0.48f}};
+            const std::vector<V2> bolt{{0.53f, 0.42f}, {0.44f, 0.52f}, {0.5f, 0.52f},
+                                       {0.46f, 0.6f},  {0.57f, 0.48f}, {0.51f, 0.48f}};
             g.fill([&](float u, float v) { return polygon(u, v, bolt); }, {0.75f, 0.1f, 0.1f});
             break;
         }
@@ -234,39 +260,57 @@ void shopItem(Painter& g, int which) {
             break;
         }
         case 3: {  // a red tool box with a handle and a white cross
-            g.fill([](float u, float v) { return ring(u, v, 0.5f, 0.36f, 0.14f, 0.06f) + std::max(0.0f, (v - 0.36f)) * 10.0f; },
+            g.fill([](float u,
+                      float v) { return ring(u, v, 0.5f, 0.36f, 0.14f, 0.06f) + std::max(0.0f, (v - 0.36f)) * 10.0f; },
                    {0.3f, 0.3f, 0.33f});
             auto body = [](float u, float v) { return box(u, v, 0.5f, 0.62f, 0.4f, 0.24f, 0.05f); };
             g.fill([&](float u, float v) { return body(u, v) - 0.03f; }, withA(kDark, 0.8f));
-            g.paint(body, [](float, float v) { return mixCol({0.92f, 0.25f, 0.2f}, {0.7f, 0.12f, 0.1f}, (v - 0.38f) / 0.48f); });
+            g.paint(body, [](float, float v) {
+                return mixCol({0.92f, 0.25f, 0.2f}, {0.7f, 0.12f, 0.1f}, (v - 0.38f) / 0.48f);
+            });
             g.fill([](float u, float v) { return box(u, v, 0.5f, 0.52f, 0.4f, 0.02f, 0.0f); }, withA(kDark, 0.5f));
-            g.fill([](float u, float v) {
-                return std::min(box(u, v, 0.5f, 0.66f, 0.04f, 0.12f, 0.01f), box(u, v, 0.5f, 0.66f, 0.12f, 0.04f, 0.01f));
-            }, kWhiteC);
+            g.fill(
+                [](float u, float v) {
+                    return std::min(box(u, v, 0.5f, 0.66f, 0.04f, 0.12f, 0.01f),
+                                    box(u, v, 0.5f, 0.66f, 0.12f, 0.04f, 0.01f));
+                },
+                kWhiteC);
             break;
         }
         case 4: {  // a green fuel can with its spout and a drop
             const std::vector<V2> can{{0.2f, 0.3f}, {0.62f, 0.3f}, {0.8f, 0.45f}, {0.8f, 0.9f}, {0.2f, 0.9f}};
             g.fill([&](float u, float v) { return polygon(u, v, can) - 0.03f; }, withA(kDark, 0.8f));
             g.paint([&](float u, float v) { return polygon(u, v, can); },
-                    [](float, float v) { return mixCol({0.3f, 0.75f, 0.35f}, {0.15f, 0.5f, 0.2f}, (v - 0.3f) / 0.6f); });
-            g.fill([](float u, float v) { return segment(u, v, {0.66f, 0.3f}, {0.8f, 0.14f}, 0.08f); }, {0.3f, 0.3f, 0.33f});
+                    [](float, float v) {
+                        return mixCol({0.3f, 0.75f, 0.35f}, {0.15f, 0.5f, 0.2f}, (v - 0.3f) / 0.6f);
+                    });
+            g.fill(
+                [](float u, float v) {
+                    return segment(u, v, {0.66f, 0.3f}, {0.8f, 0.14f}, 0.08f);
+                },
+                {0.3f, 0.3f, 0.33f});
             g.fill([](float u, float v) { return box(u, v, 0.38f, 0.22f, 0.1f, 0.04f, 0.02f); }, {0.3f, 0.3f, 0.33f});
-            g.fill([](float u, float v) {
-                return std::min(circle(u, v, 0.5f, 0.66f, 0.1f),
-                                polygon(u, v, {{0.41f, 0.63f}, {0.5f, 0.44f}, {0.59f, 0.63f}}));
-            }, {1.0f, 0.85f, 0.25f});
+            g.fill(
+                [](float u, float v) {
+                    return std::min(circle(u, v, 0.5f, 0.66f, 0.1f),
+                                    polygon(u, v, {{0.41f, 0.63f}, {0.5f, 0.44f}, {0.59f, 0.63f}}));
+                },
+                {1.0f, 0.85f, 0.25f});
             break;
         }
         default: {  // a gift pack: a blue box with a gold ribbon and bow
             auto box0 = [](float u, float v) { return box(u, v, 0.5f, 0.62f, 0.38f, 0.26f, 0.04f); };
             g.fill([&](float u, float v) { return box0(u, v) - 0.03f; }, withA(kDark, 0.8f));
-            g.paint(box0, [](float, float v) { return mixCol({0.3f, 0.6f, 0.95f}, {0.15f, 0.4f, 0.75f}, (v - 0.36f) / 0.52f); });
+            g.paint(box0, [](float, float v) {
+                return mixCol({0.3f, 0.6f, 0.95f}, {0.15f, 0.4f, 0.75f}, (v - 0.36f) / 0.52f);
+            });
             g.fill([](float u, float v) { return box(u, v, 0.5f, 0.62f, 0.06f, 0.26f, 0.0f); }, {1.0f, 0.8f, 0.2f});
             g.fill([](float u, float v) { return box(u, v, 0.5f, 0.47f, 0.38f, 0.05f, 0.0f); }, {1.0f, 0.8f, 0.2f});
-            g.fill([](float u, float v) {
-                return std::min(circle(u, v, 0.39f, 0.28f, 0.09f), circle(u, v, 0.61f, 0.28f, 0.09f));
-            }, {1.0f, 0.8f, 0.2f});
+            g.fill(
+                [](float u, float v) {
+                    return std::min(circle(u, v, 0.39f, 0.28f, 0.09f), circle(u, v, 0.61f, 0.28f, 0.09f));
+                },
+                {1.0f, 0.8f, 0.2f});
             break;
         }
     }
@@ -275,13 +319,16 @@ void shopItem(Painter& g, int which) {
 void warning(Painter& g) {
     const std::vector<V2> tri{{0.5f, 0.1f}, {0.93f, 0.86f}, {0.07f, 0.86f}};
     g.fill([&](float u, float v) { return polygon(u, v, tri) - 0.03f; }, kWhiteC);
-    g.fill([](float u, float v) {
-        return std::min(segment(u, v, {0.5f, 0.38f}, {0.5f, 0.62f}, 0.09f), circle(u, v, 0.5f, 0.75f, 0.05f));
-    }, kDark);
+    g.fill(
+        [](float u, float v) {
+            return std::min(segment(u, v, {0.5f, 0.38f}, {0.5f, 0.62f}, 0.09f), circle(u, v, 0.5f, 0.75f, 0.05f));
+        },
+        kDark);
 }
 
 void arrow(Painter& g, bool up) {
-    std::vector<V2> pts{{0.5f, 0.1f}, {0.88f, 0.5f}, {0.64f, 0.5f}, {0.64f, 0.9f}, {0.36f, 0.9f}, {0.36f, 0.5f}, {0.12f, 0.5f}};
+    std::vector<V2> pts{{0.5f, 0.1f},  {0.88f, 0.5f}, {0.64f, 0.5f}, {0.64f, 0.9f},
+                        {0.36f, 0.9f}, {0.36f, 0.5f}, {0.12f, 0.5f}};
     if (!up)
         for (V2& p : pts) p.y = 1.0f - p.y;
     g.fill([&](float u, float v) { return polygon(u, v, pts) - 0.02f; }, withA(kDark, 0.5f));
@@ -322,21 +369,28 @@ void joystickBase(Painter& g) {
 
 void knob(Painter& g) {
     g.paint([](float u, float v) { return circle(u, v, 0.5f, 0.5f, 0.46f); },
-            [](float, float v) { return mixCol({1, 1, 1}, {0.8f, 0.82f, 0.86f}, v); });
+            [](float, float v) {
+                return mixCol({1, 1, 1}, {0.8f, 0.82f, 0.86f}, v);
+            });
     g.fill([](float u, float v) { return ring(u, v, 0.5f, 0.5f, 0.44f, 0.05f); }, {0.35f, 0.38f, 0.45f});
 }
 
 void lamp(Painter& g) {
     g.fill([](float u, float v) { return circle(u, v, 0.5f, 0.5f, 0.48f); }, withA(kWhiteC, 0.3f));
     g.paint([](float u, float v) { return circle(u, v, 0.5f, 0.5f, 0.38f); },
-            [](float u, float v) { return mixCol({1, 1, 1}, {0.85f, 0.85f, 0.85f}, std::hypot(u - 0.42f, v - 0.4f) * 2.2f); });
+            [](float u, float v) {
+                return mixCol({1, 1, 1}, {0.85f, 0.85f, 0.85f}, std::hypot(u - 0.42f, v - 0.4f) * 2.2f);
+            });
 }
 
 void doorGlyph(Painter& g, float cx, Col frame, Col glass) {
     g.fill([cx](float u, float v) { return box(u, v, cx, 0.52f, 0.2f, 0.34f, 0.04f); }, frame);
     g.fill([cx](float u, float v) { return box(u, v, cx, 0.4f, 0.13f, 0.14f, 0.02f); }, glass);
-    g.fill([cx](float u, float v) { return segment(u, v, {cx - 0.005f, 0.58f}, {cx - 0.005f, 0.8f}, 0.03f); },
-           withA(glass, 0.9f));
+    g.fill(
+        [cx](float u, float v) {
+            return segment(u, v, {cx - 0.005f, 0.58f}, {cx - 0.005f, 0.8f}, 0.03f);
+        },
+        withA(glass, 0.9f));
 }
 
 void door(Painter& g) {
@@ -351,7 +405,9 @@ void bus(Painter& g, int number) {
     const Col glass{0.78f, 0.9f, 1.0f};
     g.fill([](float u, float v) { return box(u, v, 0.5f, 0.52f, 0.47f, 0.27f, 0.07f); }, withA(kDark, 0.7f));
     g.paint([](float u, float v) { return box(u, v, 0.5f, 0.52f, 0.45f, 0.25f, 0.06f); },
-            [paint](float, float v) { return mixCol(paint, {paint.r * 0.8f, paint.g * 0.8f, paint.b * 0.8f}, v); });
+            [paint](float, float v) {
+                return mixCol(paint, {paint.r * 0.8f, paint.g * 0.8f, paint.b * 0.8f}, v);
+            });
     for (int i = 0; i < 4; ++i) {
         const float cx = 0.17f + 0.17f * static_cast<float>(i);
         g.fill([cx](float u, float v) { return box(u, v, cx, 0.42f, 0.065f, 0.08f, 0.015f); }, glass);
@@ -365,7 +421,8 @@ void bus(Painter& g, int number) {
 }
 
 void avatar(Painter& g, uint32_t hash, int number) {
-    const Col back = hsvCol(static_cast<float>(number >= 0 ? number * 47 : static_cast<int>(hash % 360)) / 360.0f, 0.5f, 0.85f);
+    const Col back =
+        hsvCol(static_cast<float>(number >= 0 ? number * 47 : static_cast<int>(hash % 360)) / 360.0f, 0.5f, 0.85f);
     auto disc = [](float u, float v) { return circle(u, v, 0.5f, 0.5f, 0.48f); };
     g.fill(disc, back);
     g.fill([](float u, float v) { return circle(u, v, 0.5f, 0.38f, 0.16f); }, kWhiteC);
@@ -374,15 +431,21 @@ void avatar(Painter& g, uint32_t hash, int number) {
 }
 
 void logo(Painter& g, uint32_t hash, int number) {
-    const Col back = hsvCol(static_cast<float>(number >= 0 ? number * 61 + 200 : static_cast<int>(hash % 360)) / 360.0f, 0.6f, 0.8f);
+    const Col back =
+        hsvCol(static_cast<float>(number >= 0 ? number * 61 + 200 : static_cast<int>(hash % 360)) / 360.0f, 0.6f, 0.8f);
     g.fill([](float u, float v) { return box(u, v, 0.5f, 0.5f, 0.44f, 0.44f, 0.12f); }, back);
-    g.fill([](float u, float v) { return stroke(box(u, v, 0.5f, 0.5f, 0.4f, 0.4f, 0.1f), 0.025f); }, withA(kWhiteC, 0.7f));
+    g.fill([](float u, float v) { return stroke(box(u, v, 0.5f, 0.5f, 0.4f, 0.4f, 0.1f), 0.025f); },
+           withA(kWhiteC, 0.7f));
     g.fill([](float u, float v) { return box(u, v, 0.5f, 0.48f, 0.22f, 0.25f, 0.05f); }, kWhiteC);
     g.fill([](float u, float v) { return box(u, v, 0.5f, 0.4f, 0.16f, 0.09f, 0.02f); }, back);
-    g.fill([](float u, float v) { return std::min(circle(u, v, 0.38f, 0.62f, 0.035f), circle(u, v, 0.62f, 0.62f, 0.035f)); }, back);
-    g.fill([](float u, float v) {
-        return std::min(box(u, v, 0.37f, 0.76f, 0.05f, 0.04f, 0.01f), box(u, v, 0.63f, 0.76f, 0.05f, 0.04f, 0.01f));
-    }, kWhiteC);
+    g.fill([](float u,
+              float v) { return std::min(circle(u, v, 0.38f, 0.62f, 0.035f), circle(u, v, 0.62f, 0.62f, 0.035f)); },
+           back);
+    g.fill(
+        [](float u, float v) {
+            return std::min(box(u, v, 0.37f, 0.76f, 0.05f, 0.04f, 0.01f), box(u, v, 0.63f, 0.76f, 0.05f, 0.04f, 0.01f));
+        },
+        kWhiteC);
 }
 
 // A pale city map with a park, a river and the route drawn across it, start to end.
@@ -403,8 +466,7 @@ void routeMap(Painter& g, uint32_t hash, int number) {
         g.fill([at](float, float v) { return std::fabs(v - at) - 0.012f; }, {0.99f, 0.99f, 0.98f});
     }
     std::vector<V2> path;
-    for (int i = 0; i < 5; ++i)
-        path.push_back({0.1f + 0.2f * static_cast<float>(i), 0.2f + 0.6f * dice.next()});
+    for (int i = 0; i < 5; ++i) path.push_back({0.1f + 0.2f * static_cast<float>(i), 0.2f + 0.6f * dice.next()});
     const Col line = hsvCol(0.55f + 0.11f * static_cast<float>(std::max(number, 0)), 0.7f, 0.85f);
     for (size_t i = 0; i + 1 < path.size(); ++i) {
         const V2 a = path[i], b = path[i + 1];
@@ -450,37 +512,43 @@ void pickerRing(Painter& g) {
 
 // The hue strip as the colour picker reads it: red at the top, then green, blue, and red again.
 void hueStrip(Painter& g) {
-    g.paint([](float, float) { return -1.0f; }, [](float, float v) {
-        const float pos = 3.0f * v;
-        const int part = std::min(static_cast<int>(pos), 2);
-        const float f = pos - static_cast<float>(part);
-        if (part == 0) return Col{1 - f, f, 0};
-        if (part == 1) return Col{0, 1 - f, f};
-        return Col{f, 0, 1 - f};
-    });
+    g.paint([](float, float) { return -1.0f; },
+            [](float, float v) {
+                const float pos = 3.0f * v;
+                const int part = std::min(static_cast<int>(pos), 2);
+                const float f = pos - static_cast<float>(part);
+                if (part == 0) return Col{1 - f, f, 0};
+                if (part == 1) return Col{0, 1 - f, f};
+                return Col{f, 0, 1 - f};
+            });
 }
 
 // The colour picker's square over its hue: white to the left, black at the foot. Laid over a
 // square of the hue, it gives (white + (hue - white) * across) * (1 - down), as the picker reads it.
 void shadeOverlay(Painter& g) {
-    g.paint([](float, float) { return -1.0f; }, [](float u, float v) {
-        const float across = u, bright = 1.0f - v;
-        const float a = 1.0f - across * bright;
-        const float grey = a > 1e-4f ? (1.0f - across) * bright / a : 0.0f;
-        return Col{grey, grey, grey, a};
-    });
+    g.paint([](float, float) { return -1.0f; },
+            [](float u, float v) {
+                const float across = u, bright = 1.0f - v;
+                const float a = 1.0f - across * bright;
+                const float grey = a > 1e-4f ? (1.0f - across) * bright / a : 0.0f;
+                return Col{grey, grey, grey, a};
+            });
 }
 
 void ownPaint(Painter& g) {
     g.fill([](float u, float v) { return box(u, v, 0.5f, 0.5f, 0.46f, 0.46f, 0.08f); }, {0.96f, 0.96f, 0.97f});
-    g.fill([](float u, float v) {
-        return std::max(segment(u, v, {0.18f, 0.82f}, {0.82f, 0.18f}, 0.07f), box(u, v, 0.5f, 0.5f, 0.46f, 0.46f, 0.08f));
-    }, {0.85f, 0.27f, 0.22f});
+    g.fill(
+        [](float u, float v) {
+            return std::max(segment(u, v, {0.18f, 0.82f}, {0.82f, 0.18f}, 0.07f),
+                            box(u, v, 0.5f, 0.5f, 0.46f, 0.46f, 0.08f));
+        },
+        {0.85f, 0.27f, 0.22f});
 }
 
 void tile(Painter& g) {
     g.fill([](float u, float v) { return box(u, v, 0.5f, 0.5f, 0.46f, 0.46f, 0.14f); }, {0.12f, 0.15f, 0.22f, 0.88f});
-    g.fill([](float u, float v) { return stroke(box(u, v, 0.5f, 0.5f, 0.46f, 0.46f, 0.14f), 0.03f); }, withA(kWhiteC, 0.4f));
+    g.fill([](float u, float v) { return stroke(box(u, v, 0.5f, 0.5f, 0.46f, 0.46f, 0.14f), 0.03f); },
+           withA(kWhiteC, 0.4f));
 }
 
 // The dashboard switches: wipers, lights, front door, rear door.
@@ -489,7 +557,8 @@ void dashboard(Painter& g, int which) {
     const Col ink = kWhiteC;
     switch (which) {
         case 0:
-            g.fill([](float u, float v) { return std::max(ring(u, v, 0.5f, 0.74f, 0.34f, 0.05f), v - 0.74f); }, withA(ink, 0.6f));
+            g.fill([](float u, float v) { return std::max(ring(u, v, 0.5f, 0.74f, 0.34f, 0.05f), v - 0.74f); },
+                   withA(ink, 0.6f));
             g.fill([](float u, float v) { return segment(u, v, {0.5f, 0.74f}, {0.26f, 0.36f}, 0.07f); }, ink);
             g.fill([](float u, float v) { return circle(u, v, 0.5f, 0.74f, 0.06f); }, ink);
             break;
@@ -497,7 +566,11 @@ void dashboard(Painter& g, int which) {
             g.fill([](float u, float v) { return std::max(circle(u, v, 0.46f, 0.5f, 0.2f), u - 0.46f); }, ink);
             g.fill([](float u, float v) { return box(u, v, 0.48f, 0.5f, 0.03f, 0.2f, 0.0f); }, ink);
             for (float y : {0.34f, 0.5f, 0.66f})
-                g.fill([y](float u, float v) { return segment(u, v, {0.6f, y}, {0.82f, y + (y - 0.5f) * 0.4f}, 0.05f); }, ink);
+                g.fill(
+                    [y](float u, float v) {
+                        return segment(u, v, {0.6f, y}, {0.82f, y + (y - 0.5f) * 0.4f}, 0.05f);
+                    },
+                    ink);
             break;
         default: {
             const bool front = which == 2;
@@ -521,10 +594,12 @@ void controlScheme(Painter& g, const std::string& which) {
         g.fill([](float u, float v) { return circle(u, v, 0.58f, 0.44f, 0.14f); }, kWhiteC);
     } else if (which == "tilt") {
         const float c = std::cos(0.35f), s = std::sin(0.35f);
-        g.fill([=](float u, float v) {
-            const float x = (u - 0.5f) * c + (v - 0.5f) * s, y = -(u - 0.5f) * s + (v - 0.5f) * c;
-            return stroke(box(x, y, 0.0f, 0.0f, 0.17f, 0.3f, 0.05f), 0.05f);
-        }, kWhiteC);
+        g.fill(
+            [=](float u, float v) {
+                const float x = (u - 0.5f) * c + (v - 0.5f) * s, y = -(u - 0.5f) * s + (v - 0.5f) * c;
+                return stroke(box(x, y, 0.0f, 0.0f, 0.17f, 0.3f, 0.05f), 0.05f);
+            },
+            kWhiteC);
     } else {
         const std::vector<V2> left{{0.14f, 0.5f}, {0.42f, 0.3f}, {0.42f, 0.7f}};
         const std::vector<V2> right{{0.86f, 0.5f}, {0.58f, 0.3f}, {0.58f, 0.7f}};
@@ -534,10 +609,12 @@ void controlScheme(Painter& g, const std::string& which) {
 
 void zoom(Painter& g, bool in) {
     tile(g);
-    g.fill([in](float u, float v) {
-        const float across = segment(u, v, {0.28f, 0.5f}, {0.72f, 0.5f}, 0.1f);
-        return in ? std::min(across, segment(u, v, {0.5f, 0.28f}, {0.5f, 0.72f}, 0.1f)) : across;
-    }, kWhiteC);
+    g.fill(
+        [in](float u, float v) {
+            const float across = segment(u, v, {0.28f, 0.5f}, {0.72f, 0.5f}, 0.1f);
+            return in ? std::min(across, segment(u, v, {0.5f, 0.28f}, {0.5f, 0.72f}, 0.1f)) : across;
+        },
+        kWhiteC);
 }
 
 // ---- the service stops' pictures --------------------------------------------------------
@@ -553,9 +630,10 @@ void serviceGlyph(Painter& g, int which, float cx, float cy, float size, Col ink
             g.fill(at([](float u, float v) { return box(u, v, 0.42f, 0.55f, 0.2f, 0.33f, 0.04f); }), ink);
             g.fill(at([](float u, float v) { return box(u, v, 0.42f, 0.4f, 0.12f, 0.09f, 0.02f); }), {1, 1, 1, 0.9f});
             g.fill(at([](float u, float v) {
-                return std::min(segment(u, v, {0.62f, 0.32f}, {0.8f, 0.42f}, 0.05f),
-                                segment(u, v, {0.8f, 0.42f}, {0.8f, 0.72f}, 0.05f));
-            }), ink);
+                       return std::min(segment(u, v, {0.62f, 0.32f}, {0.8f, 0.42f}, 0.05f),
+                                       segment(u, v, {0.8f, 0.42f}, {0.8f, 0.72f}, 0.05f));
+                   }),
+                   ink);
             break;
         case 1:  // a steaming cup
             g.fill(at([](float u, float v) { return box(u, v, 0.45f, 0.62f, 0.22f, 0.2f, 0.08f); }), ink);
@@ -565,16 +643,19 @@ void serviceGlyph(Painter& g, int which, float cx, float cy, float size, Col ink
             break;
         case 2:  // spanner
             g.fill(at([](float u, float v) {
-                return std::min(segment(u, v, {0.3f, 0.72f}, {0.62f, 0.4f}, 0.12f),
-                                std::max(circle(u, v, 0.68f, 0.32f, 0.17f), -circle(u, v, 0.76f, 0.24f, 0.09f)));
-            }), ink);
+                       return std::min(segment(u, v, {0.3f, 0.72f}, {0.62f, 0.4f}, 0.12f),
+                                       std::max(circle(u, v, 0.68f, 0.32f, 0.17f), -circle(u, v, 0.76f, 0.24f, 0.09f)));
+                   }),
+                   ink);
             break;
         case 3:  // fuel can
             g.fill(at([](float u, float v) { return box(u, v, 0.5f, 0.58f, 0.26f, 0.3f, 0.05f); }), ink);
             g.fill(at([](float u, float v) { return box(u, v, 0.62f, 0.22f, 0.08f, 0.06f, 0.02f); }), ink);
             g.fill(at([](float u, float v) {
-                return std::min(segment(u, v, {0.34f, 0.4f}, {0.66f, 0.76f}, 0.05f), segment(u, v, {0.66f, 0.4f}, {0.34f, 0.76f}, 0.05f));
-            }), {1, 1, 1, 0.85f});
+                       return std::min(segment(u, v, {0.34f, 0.4f}, {0.66f, 0.76f}, 0.05f),
+                                       segment(u, v, {0.66f, 0.4f}, {0.34f, 0.76f}, 0.05f));
+                   }),
+                   {1, 1, 1, 0.85f});
             break;
         case 4:  // drink can
             g.fill(at([](float u, float v) { return box(u, v, 0.5f, 0.55f, 0.17f, 0.33f, 0.06f); }), ink);
@@ -582,14 +663,20 @@ void serviceGlyph(Painter& g, int which, float cx, float cy, float size, Col ink
             break;
         case 5:  // toolbox
             g.fill(at([](float u, float v) { return box(u, v, 0.5f, 0.6f, 0.34f, 0.22f, 0.04f); }), ink);
-            g.fill(at([](float u, float v) { return std::max(box(u, v, 0.5f, 0.34f, 0.13f, 0.08f, 0.03f), -box(u, v, 0.5f, 0.36f, 0.08f, 0.05f, 0.0f)); }), ink);
+            g.fill(at([](float u, float v) {
+                       return std::max(box(u, v, 0.5f, 0.34f, 0.13f, 0.08f, 0.03f),
+                                       -box(u, v, 0.5f, 0.36f, 0.08f, 0.05f, 0.0f));
+                   }),
+                   ink);
             g.fill(at([](float u, float v) { return box(u, v, 0.5f, 0.56f, 0.34f, 0.02f, 0.0f); }), {1, 1, 1, 0.85f});
             break;
         default:  // clock
             g.fill(at([](float u, float v) { return ring(u, v, 0.5f, 0.5f, 0.34f, 0.08f); }), ink);
             g.fill(at([](float u, float v) {
-                return std::min(segment(u, v, {0.5f, 0.5f}, {0.5f, 0.28f}, 0.06f), segment(u, v, {0.5f, 0.5f}, {0.66f, 0.58f}, 0.06f));
-            }), ink);
+                       return std::min(segment(u, v, {0.5f, 0.5f}, {0.5f, 0.28f}, 0.06f),
+                                       segment(u, v, {0.5f, 0.5f}, {0.66f, 0.58f}, 0.06f));
+                   }),
+                   ink);
             break;
     }
 }
@@ -611,47 +698,81 @@ void servicePicture(Painter& g, int n) {
         return;
     }
     g.fill([](float u, float v) { return box(u, v, 0.5f, 0.5f, 0.46f, 0.46f, 0.12f); }, {0.97f, 0.97f, 0.98f});
-    g.fill([](float u, float v) { return stroke(box(u, v, 0.5f, 0.5f, 0.46f, 0.46f, 0.12f), 0.03f); }, withA(ink, 0.8f));
+    g.fill([](float u, float v) { return stroke(box(u, v, 0.5f, 0.5f, 0.46f, 0.46f, 0.12f), 0.03f); },
+           withA(ink, 0.8f));
     serviceGlyph(g, n >= 9 ? 6 : service, 0.5f, 0.5f, 0.7f, ink);
 }
 
 void icon(Painter& g, const TextureRecipe& r) {
     const std::string& i = r.icon;
-    if (i == "coin") coin(g);
-    else if (i == "diamond") diamond(g);
-    else if (i == "star") star(g, true);
-    else if (i == "star_off") star(g, false);
-    else if (i == "lock") lock(g);
-    else if (i == "video") video(g);
-    else if (i == "warning") warning(g);
-    else if (i == "forward") arrow(g, true);
-    else if (i == "reverse") arrow(g, false);
-    else if (i == "speedometer") speedometer(g);
-    else if (i == "steering") steeringWheel(g);
-    else if (i == "joystick") joystickBase(g);
-    else if (i == "knob") knob(g);
-    else if (i == "lamp") lamp(g);
-    else if (i == "door") door(g);
-    else if (i == "bus") bus(g, r.number);
-    else if (i == "shop_item") shopItem(g, r.number);
-    else if (i == "avatar") avatar(g, r.hash, r.number);
-    else if (i == "logo") logo(g, r.hash, r.number);
-    else if (i == "route") routeMap(g, r.hash, r.number);
-    else if (i == "prize_wheel") prizeWheel(g);
-    else if (i == "pointer") pointer(g);
-    else if (i == "ring") pickerRing(g);
-    else if (i == "hue") hueStrip(g);
-    else if (i == "own_paint") ownPaint(g);
-    else if (i == "shade") shadeOverlay(g);
-    else if (i == "zoom_in" || i == "zoom_out") zoom(g, i == "zoom_in");
-    else if (i == "service") servicePicture(g, r.number);
-    else if (i == "dashboard") dashboard(g, r.number);
-    else if (i.rfind("ctrl_", 0) == 0) controlScheme(g, i.substr(5));
+    if (i == "coin")
+        coin(g);
+    else if (i == "diamond")
+        diamond(g);
+    else if (i == "star")
+        star(g, true);
+    else if (i == "star_off")
+        star(g, false);
+    else if (i == "lock")
+        lock(g);
+    else if (i == "video")
+        video(g);
+    else if (i == "warning")
+        warning(g);
+    else if (i == "forward")
+        arrow(g, true);
+    else if (i == "reverse")
+        arrow(g, false);
+    else if (i == "speedometer")
+        speedometer(g);
+    else if (i == "steering")
+        steeringWheel(g);
+    else if (i == "joystick")
+        joystickBase(g);
+    else if (i == "knob")
+        knob(g);
+    else if (i == "lamp")
+        lamp(g);
+    else if (i == "door")
+        door(g);
+    else if (i == "bus")
+        bus(g, r.number);
+    else if (i == "shop_item")
+        shopItem(g, r.number);
+    else if (i == "avatar")
+        avatar(g, r.hash, r.number);
+    else if (i == "logo")
+        logo(g, r.hash, r.number);
+    else if (i == "route")
+        routeMap(g, r.hash, r.number);
+    else if (i == "prize_wheel")
+        prizeWheel(g);
+    else if (i == "pointer")
+        pointer(g);
+    else if (i == "ring")
+        pickerRing(g);
+    else if (i == "hue")
+        hueStrip(g);
+    else if (i == "own_paint")
+        ownPaint(g);
+    else if (i == "shade")
+        shadeOverlay(g);
+    else if (i == "zoom_in" || i == "zoom_out")
+        zoom(g, i == "zoom_in");
+    else if (i == "service")
+        servicePicture(g, r.number);
+    else if (i == "dashboard")
+        dashboard(g, r.number);
+    else if (i.rfind("ctrl_", 0) == 0)
+        controlScheme(g, i.substr(5));
 }
 
 // Light at the top, a touch darker at the foot; the colour comes from the image's tint.
 void panel(Painter& g) {
-    g.paint([](float, float) { return -1.0f; }, [](float, float v) { return mixCol({1, 1, 1}, {0.9f, 0.91f, 0.93f}, v); });
+    g.paint([](float, float) { return -1.0f; },
+            [](float, float v) {
+                return mixCol({1, 1, 1}, {0.9f, 0.91f, 0.93f}, v);
+            });
 }
 
 void frame(Painter& g) {
@@ -661,7 +782,9 @@ void frame(Painter& g) {
 // A morning sky over two rows of towers, a strip of green and the road along the bottom.
 void skyline(Painter& g, uint32_t hash) {
     g.paint([](float, float) { return -1.0f; },
-            [](float, float v) { return mixCol({0.55f, 0.74f, 0.95f}, {0.9f, 0.94f, 0.98f}, std::min(v / 0.66f, 1.0f)); });
+            [](float, float v) {
+                return mixCol({0.55f, 0.74f, 0.95f}, {0.9f, 0.94f, 0.98f}, std::min(v / 0.66f, 1.0f));
+            });
     Dice dice{hash ^ 0x51ed270bu};
     for (int row = 0; row < 2; ++row) {
         const Col tone = row == 0 ? Col{0.74f, 0.8f, 0.88f} : Col{0.52f, 0.6f, 0.72f};
@@ -671,7 +794,8 @@ void skyline(Painter& g, uint32_t hash) {
             const float w = 0.04f + 0.07f * dice.next();
             const float h = 0.08f + tallest * dice.next();
             const float cx = x + w / 2, top = base - h;
-            g.fill([=](float u, float v) { return box(u, v, cx, (top + base) / 2, w / 2 - 0.003f, h / 2, 0.004f); }, tone);
+            g.fill([=](float u, float v) { return box(u, v, cx, (top + base) / 2, w / 2 - 0.003f, h / 2, 0.004f); },
+                   tone);
             if (row == 1)
                 for (float wy = top + 0.03f; wy < base - 0.03f; wy += 0.045f)
                     for (float wx = x + 0.012f; wx < x + w - 0.015f; wx += 0.022f)
@@ -695,15 +819,23 @@ void paintPicture(Pixels& p, const TextureRecipe& r) {
     std::fill(p.rgba.begin(), p.rgba.end(), 0);
     Painter g(p);
     switch (r.kind) {
-        case TextureKind::Icon: icon(g, r); break;
+        case TextureKind::Icon:
+            icon(g, r);
+            break;
         case TextureKind::Panel:
             panel(g);
             // A service stop's box carries its sign, faint, behind the question.
-            if (r.icon == "service") serviceGlyph(g, ((r.number % 3) + 3) % 3, 0.82f, 0.78f, 0.3f, withA(serviceColour(r.number), 0.25f));
+            if (r.icon == "service")
+                serviceGlyph(g, ((r.number % 3) + 3) % 3, 0.82f, 0.78f, 0.3f, withA(serviceColour(r.number), 0.25f));
             break;
-        case TextureKind::Frame: frame(g); break;
-        case TextureKind::Scenery: skyline(g, r.hash); break;
-        default: break;
+        case TextureKind::Frame:
+            frame(g);
+            break;
+        case TextureKind::Scenery:
+            skyline(g, r.hash);
+            break;
+        default:
+            break;
     }
 }
 

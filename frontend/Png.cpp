@@ -73,8 +73,7 @@ std::vector<uint8_t> encodePng(int width, int height, const std::vector<uint8_t>
     return out;
 }
 
-bool writePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba,
-              std::string& error) {
+bool writePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba, std::string& error) {
     const auto bytes = encodePng(width, height, rgba);
     if (bytes.empty()) {
         error = "cannot encode an image of " + std::to_string(width) + "x" + std::to_string(height);
@@ -173,12 +172,23 @@ bool decodePng(const std::vector<uint8_t>& bytes, RgbaImage& out, std::string& e
             const int c = i >= static_cast<size_t>(channels) ? prev[i - channels] : 0;
             int v = line[1 + i];
             switch (filter) {
-                case 0: break;
-                case 1: v += a; break;
-                case 2: v += b; break;
-                case 3: v += (a + b) / 2; break;
-                case 4: v += paeth(a, b, c); break;
-                default: error = "bad row filter"; return false;
+                case 0:
+                    break;
+                case 1:
+                    v += a;
+                    break;
+                case 2:
+                    v += b;
+                    break;
+                case 3:
+                    v += (a + b) / 2;
+                    break;
+                case 4:
+                    v += paeth(a, b, c);
+                    break;
+                default:
+                    error = "bad row filter";
+                    return false;
             }
             cur[i] = static_cast<uint8_t>(v);
         }

@@ -17,8 +17,7 @@ struct RgbaImage {
 
 // Encodes rows top to bottom. Empty on a zero or negative size or a short pixel buffer.
 std::vector<uint8_t> encodePng(int width, int height, const std::vector<uint8_t>& rgba);
-bool writePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba,
-              std::string& error);
+bool writePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba, std::string& error);
 
 // Decodes non-interlaced 8-bit grey, grey+alpha, RGB and RGBA images into RGBA.
 bool decodePng(const std::vector<uint8_t>& bytes, RgbaImage& out, std::string& error);

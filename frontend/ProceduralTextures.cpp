@@ -23,12 +23,24 @@ Rgb hsv(float h, float s, float v) {
     Rgb o{0, 0, 0};
     const int seg = static_cast<int>(h * 6) % 6;
     switch (seg) {
-        case 0: o = {c, x, 0}; break;
-        case 1: o = {x, c, 0}; break;
-        case 2: o = {0, c, x}; break;
-        case 3: o = {0, x, c}; break;
-        case 4: o = {x, 0, c}; break;
-        default: o = {c, 0, x}; break;
+        case 0:
+            o = {c, x, 0};
+            break;
+        case 1:
+            o = {x, c, 0};
+            break;
+        case 2:
+            o = {0, c, x};
+            break;
+        case 3:
+            o = {0, x, c};
+            break;
+        case 4:
+            o = {x, 0, c};
+            break;
+        default:
+            o = {c, 0, x};
+            break;
     }
     return {o.r + m, o.g + m, o.b + m};
 }
@@ -68,7 +80,8 @@ int numberAfter(const std::string& id, const std::string& word) {
     while (i < id.size() && (id[i] == '_' || id[i] == '-' || id[i] == ' ')) ++i;
     if (i >= id.size() || !std::isdigit(static_cast<unsigned char>(id[i]))) return -1;
     int n = 0;
-    for (; i < id.size() && std::isdigit(static_cast<unsigned char>(id[i])) && n < 100000; ++i) n = n * 10 + (id[i] - '0');
+    for (; i < id.size() && std::isdigit(static_cast<unsigned char>(id[i])) && n < 100000; ++i)
+        n = n * 10 + (id[i] - '0');
     return n;
 }
 
@@ -114,8 +127,8 @@ std::string iconFor(const std::vector<std::string>& w) {
     if (has("star")) return has("off") ? "star_off" : "star";
     if (has("color") && has("default")) return "own_paint";
     if (has("picker") || has("ring")) return "ring";
-    static const char* const kPlain[] = {"coin", "diamond", "lock", "video", "warning", "forward", "reverse",
-                                         "speedometer", "pointer", "lamp", "door", "bus", "avatar"};
+    static const char* const kPlain[] = {"coin",        "diamond", "lock", "video", "warning", "forward", "reverse",
+                                         "speedometer", "pointer", "lamp", "door",  "bus",     "avatar"};
     for (const char* k : kPlain)
         if (has(k)) return k;
     if (has("cmplogo") || has("logo")) return "logo";
@@ -153,8 +166,10 @@ void paintSkin(Pixels& p, int number) {
                     if (std::fabs(v - 0.55f - 0.12f * std::sin(u * 6.2831853f * 2)) < 0.07f) c = accent;
                     break;
                 default:  // two-tone: upper white, lower colour with a dark skirt
-                    if (v < 0.45f) c = white;
-                    else if (v > 0.85f) c = dark;
+                    if (v < 0.45f)
+                        c = white;
+                    else if (v > 0.85f)
+                        c = dark;
                     break;
             }
             if (k >= 6 && k < 12 && v > 0.88f) c = dark;  // the second six carry a dark skirt
@@ -206,9 +221,15 @@ void paintBadge(Pixels& p, uint32_t hash) {
             const float u = (x + 0.5f) / w * 2 - 1, v = (y + 0.5f) / h * 2 - 1;
             float d;  // signed distance-like measure, inside < 1
             switch (shape) {
-                case 0: d = std::sqrt(u * u + v * v); break;
-                case 1: d = std::fabs(u) + std::fabs(v); break;
-                case 2: d = std::max(std::fabs(u) * 0.866f + std::fabs(v) * 0.5f, std::fabs(v)); break;
+                case 0:
+                    d = std::sqrt(u * u + v * v);
+                    break;
+                case 1:
+                    d = std::fabs(u) + std::fabs(v);
+                    break;
+                case 2:
+                    d = std::max(std::fabs(u) * 0.866f + std::fabs(v) * 0.5f, std::fabs(v));
+                    break;
                 default: {  // rounded square
                     const float ax = std::max(std::fabs(u) - 0.7f, 0.0f), ay = std::max(std::fabs(v) - 0.7f, 0.0f);
                     d = 0.7f + std::sqrt(ax * ax + ay * ay);
@@ -247,9 +268,9 @@ TextureRecipe recipeFor(std::string_view id) {
         return r;
     }
     static const std::pair<const char*, const char*> surfaces[] = {
-        {"road", "road"},   {"asphalt", "road"}, {"street", "road"}, {"grass", "grass"}, {"lawn", "grass"},
-        {"sand", "sand"},  {"brick", "brick"}, {"wall", "brick"},  {"building", "glass"},
-        {"glass", "glass"}, {"window", "glass"}, {"water", "water"}, {"river", "water"}, {"wood", "wood"}};
+        {"road", "road"},    {"asphalt", "road"}, {"street", "road"}, {"grass", "grass"},    {"lawn", "grass"},
+        {"sand", "sand"},    {"brick", "brick"},  {"wall", "brick"},  {"building", "glass"}, {"glass", "glass"},
+        {"window", "glass"}, {"water", "water"},  {"river", "water"}, {"wood", "wood"}};
     for (auto& [word, kind] : surfaces)
         if (l.find(word) != std::string::npos) {
             r.kind = TextureKind::Surface;
@@ -292,12 +313,18 @@ TextureRecipe recipeFor(std::string_view id) {
 
 int preferredSize(const TextureRecipe& r) {
     switch (r.kind) {
-        case TextureKind::Badge: return 128;
-        case TextureKind::Icon: return r.icon == "route" || r.icon == "prize_wheel" ? 256 : r.icon == "hue" || r.icon == "shade" ? 64 : 128;
-        case TextureKind::Panel: return r.icon.empty() ? 64 : 256;
-        case TextureKind::Frame: return 64;
-        case TextureKind::Scenery: return 512;
-        default: return 256;
+        case TextureKind::Badge:
+            return 128;
+        case TextureKind::Icon:
+            return r.icon == "route" || r.icon == "prize_wheel" ? 256 : r.icon == "hue" || r.icon == "shade" ? 64 : 128;
+        case TextureKind::Panel:
+            return r.icon.empty() ? 64 : 256;
+        case TextureKind::Frame:
+            return 64;
+        case TextureKind::Scenery:
+            return 512;
+        default:
+            return 256;
     }
 }
 
@@ -308,10 +335,18 @@ Pixels makeTexture(std::string_view id, int size) {
     p.rgba.assign(static_cast<size_t>(size) * size * 4, 255);
     const TextureRecipe r = recipeFor(id);
     switch (r.kind) {
-        case TextureKind::Skin: paintSkin(p, r.number); break;
-        case TextureKind::Surface: paintSurface(p, r.surface, r.hash); break;
-        case TextureKind::Badge: paintBadge(p, r.hash); break;
-        default: paintPicture(p, r); break;
+        case TextureKind::Skin:
+            paintSkin(p, r.number);
+            break;
+        case TextureKind::Surface:
+            paintSurface(p, r.surface, r.hash);
+            break;
+        case TextureKind::Badge:
+            paintBadge(p, r.hash);
+            break;
+        default:
+            paintPicture(p, r);
+            break;
     }
     return p;
 }

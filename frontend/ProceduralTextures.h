@@ -21,11 +21,11 @@ enum class TextureKind { Skin, Surface, Badge, Icon, Panel, Frame, Scenery };
 
 struct TextureRecipe {
     TextureKind kind = TextureKind::Badge;
-    int number = -1;          // the skin number; for badges the trailing number of the id, else -1
-    std::string surface;      // for surfaces: "road", "grass", "brick", "glass", "water", "wood", "sand"
-    uint32_t hash = 0;        // stable hash of the id: colour and shape of badges
-    std::string label;        // text printed on a badge (the id's number, or empty)
-    std::string icon;         // for icons: what the picture shows ("coin", "bus", "route" ...)
+    int number = -1;      // the skin number; for badges the trailing number of the id, else -1
+    std::string surface;  // for surfaces: "road", "grass", "brick", "glass", "water", "wood", "sand"
+    uint32_t hash = 0;    // stable hash of the id: colour and shape of badges
+    std::string label;    // text printed on a badge (the id's number, or empty)
+    std::string icon;     // for icons: what the picture shows ("coin", "bus", "route" ...)
     // Square pictures keep their shape in a rectangle of another shape (drawn centred in it);
     // maps, strips and backgrounds stretch to fill it.
     bool keepAspect = false;

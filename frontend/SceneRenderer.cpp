@@ -171,7 +171,8 @@ Pixels cloudPixels() {
     for (int y = 0; y < kSize; ++y)
         for (int x = 0; x < kSize; ++x) {
             const float u = static_cast<float>(x) / kSize, v = static_cast<float>(y) / kSize;
-            const float n = noise(u * 8, v * 8, 8) * 0.55f + noise(u * 16, v * 16, 16) * 0.3f + noise(u * 32, v * 32, 32) * 0.15f;
+            const float n =
+                noise(u * 8, v * 8, 8) * 0.55f + noise(u * 16, v * 16, 16) * 0.3f + noise(u * 32, v * 32, 32) * 0.15f;
             const auto b = static_cast<uint8_t>(std::clamp(n, 0.0f, 1.0f) * 255.0f);
             uint8_t* d = &p.rgba[(static_cast<size_t>(y) * kSize + x) * 4];
             d[0] = d[1] = d[2] = b;
@@ -231,11 +232,13 @@ void buildShape(engine::MeshShape shape, std::vector<Vertex>& v, std::vector<uns
                 v.push_back({{0, y, 0}, n, {0.5f, 0.5f}});
                 for (int i = 0; i <= seg; ++i) {
                     const float a = 2 * kPi * static_cast<float>(i) / seg;
-                    v.push_back({{0.5f * std::cos(a), y, 0.5f * std::sin(a)}, n,
+                    v.push_back({{0.5f * std::cos(a), y, 0.5f * std::sin(a)},
+                                 n,
                                  {0.5f + 0.5f * std::cos(a), 0.5f + 0.5f * std::sin(a)}});
                 }
                 for (int i = 0; i < seg; ++i)
-                    idx.insert(idx.end(), {centre, centre + 1 + static_cast<unsigned>(i), centre + 2 + static_cast<unsigned>(i)});
+                    idx.insert(idx.end(),
+                               {centre, centre + 1 + static_cast<unsigned>(i), centre + 2 + static_cast<unsigned>(i)});
             }
             break;
         }
@@ -256,7 +259,8 @@ void buildShape(engine::MeshShape shape, std::vector<Vertex>& v, std::vector<uns
                 }
             break;
         }
-        case engine::MeshShape::Custom: break;
+        case engine::MeshShape::Custom:
+            break;
     }
 }
 
@@ -296,7 +300,8 @@ void walk(engine::GameObject* g, const glm::mat4& parentWorld, SceneSnapshot& s)
                 }
             s.items.push_back({world, mr->mesh, mat, g->layer, mr->castShadows});
         } else if (auto* lr = dynamic_cast<engine::LineRenderer*>(comp)) {
-            if (lr->positionCount() >= 2) s.lines.push_back({lr, lr->useWorldSpace ? glm::mat4(1.0f) : world, g->layer});
+            if (lr->positionCount() >= 2)
+                s.lines.push_back({lr, lr->useWorldSpace ? glm::mat4(1.0f) : world, g->layer});
         } else if (auto* cam = dynamic_cast<engine::Camera*>(comp)) {
             s.cameras.push_back({cam, world});
         } else if (auto* light = dynamic_cast<engine::Light*>(comp)) {
@@ -381,8 +386,8 @@ bool SceneRenderer::init(std::string& error) {
     if (!lit_.build(kLitVs, kLitFs, error) || !depth_.build(kDepthVs, kDepthFs, error) ||
         !sky_.build(kSkyVs, kSkyFs, error) || !line_.build(kLineVs, kLineFs, error))
         return false;
-    const engine::MeshShape shapes[4] = {engine::MeshShape::Box, engine::MeshShape::Cylinder,
-                                         engine::MeshShape::Sphere, engine::MeshShape::Plane};
+    const engine::MeshShape shapes[4] = {engine::MeshShape::Box, engine::MeshShape::Cylinder, engine::MeshShape::Sphere,
+                                         engine::MeshShape::Plane};
     const float radii[4] = {0.8661f, 0.7072f, 0.5f, 0.7072f};
     for (int i = 0; i < 4; ++i) {
         std::vector<Vertex> v;
@@ -447,11 +452,16 @@ void SceneRenderer::shutdown() {
 
 SceneRenderer::GpuMesh* SceneRenderer::meshFor(const engine::MeshPtr& m) {
     switch (m->shape) {
-        case engine::MeshShape::Box: return &shapes_[0];
-        case engine::MeshShape::Cylinder: return &shapes_[1];
-        case engine::MeshShape::Sphere: return &shapes_[2];
-        case engine::MeshShape::Plane: return &shapes_[3];
-        case engine::MeshShape::Custom: break;
+        case engine::MeshShape::Box:
+            return &shapes_[0];
+        case engine::MeshShape::Cylinder:
+            return &shapes_[1];
+        case engine::MeshShape::Sphere:
+            return &shapes_[2];
+        case engine::MeshShape::Plane:
+            return &shapes_[3];
+        case engine::MeshShape::Custom:
+            break;
     }
     GpuMesh& g = custom_[m.get()];
     if (g.source.lock() != m || g.version != m->version) {
@@ -487,9 +497,11 @@ SceneRenderer::GpuMesh* SceneRenderer::meshFor(const engine::MeshPtr& m) {
 
 void SceneRenderer::uploadInstances() {
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(Instance)), nullptr, GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(Instance)), nullptr,
+                 GL_STREAM_DRAW);
     if (!instances_.empty())
-        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(instances_.size() * sizeof(Instance)), instances_.data());
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(instances_.size() * sizeof(Instance)),
+                        instances_.data());
 }
 
 void SceneRenderer::drawInstanced(GpuMesh& mesh, size_t first, size_t count) {
@@ -584,7 +596,8 @@ void SceneRenderer::renderShadowMap(const SceneSnapshot& s, const glm::mat4& cam
     std::vector<Caster> casters;
     for (auto& it : s.items) {
         // Flat planes (roads, ground) lie on what they would shade: they only receive.
-        if (!it.castShadows || !inLayer(cam.cullingMask, it.layer) || it.mesh->shape == engine::MeshShape::Plane) continue;
+        if (!it.castShadows || !inLayer(cam.cullingMask, it.layer) || it.mesh->shape == engine::MeshShape::Plane)
+            continue;
         if (it.material && it.material->color.a < 0.5f) continue;
         GpuMesh* g = meshFor(it.mesh);
         if (!g->count) continue;
@@ -601,7 +614,8 @@ void SceneRenderer::renderShadowMap(const SceneSnapshot& s, const glm::mat4& cam
     for (size_t i = 0; i < casters.size();) {
         size_t j = i;
         while (j < casters.size() && casters[j].mesh == casters[i].mesh && casters[j].cull == casters[i].cull) ++j;
-        if (casters[i].cull) glEnable(GL_CULL_FACE);  // the sun's view is not mirrored: outer faces turn counter-clockwise
+        if (casters[i].cull)
+            glEnable(GL_CULL_FACE);  // the sun's view is not mirrored: outer faces turn counter-clockwise
         drawInstanced(*casters[i].mesh, i, j - i);
         if (casters[i].cull) glDisable(GL_CULL_FACE);
         i = j;
@@ -705,8 +719,9 @@ void SceneRenderer::renderView(const SceneSnapshot& s, const engine::Camera& cam
     // Without a fog of the scene's own, perspective views fade into the sky's horizon by the far clip.
     const int fog = bare_ ? 0 : engine::RenderSettings::fog ? 1 : cam.orthographic ? 0 : 2;
     glUniform1i(lit_.uniform("uFog"), fog);
-    glUniform3fv(lit_.uniform("uFogColor"), 1,
-                 glm::value_ptr(fog == 2 ? horizonColour(cam.backgroundColor) : glm::vec3(engine::RenderSettings::fogColor)));
+    glUniform3fv(
+        lit_.uniform("uFogColor"), 1,
+        glm::value_ptr(fog == 2 ? horizonColour(cam.backgroundColor) : glm::vec3(engine::RenderSettings::fogColor)));
     glUniform1f(lit_.uniform("uFogStart"), cam.farClipPlane * 0.35f);
     glUniform1f(lit_.uniform("uFogEnd"), cam.farClipPlane * 0.97f);
     glUniform1f(lit_.uniform("uFogDensity"), engine::RenderSettings::fogDensity);
@@ -876,8 +891,10 @@ bool SceneRenderer::renderScreen(const SceneSnapshot& s, GLuint framebuffer, int
         if (r.x <= 0 && r.y <= 0 && r.x + r.z >= 1 && r.y + r.w >= 1) first = i;
     }
     // Shadows follow the camera that shows most of the screen: the last full-screen one.
-    if (bare_) shadowMode_ = 0;
-    else renderShadowMap(s, screen[first]->world, *screen[first]->camera);
+    if (bare_)
+        shadowMode_ = 0;
+    else
+        renderShadowMap(s, screen[first]->world, *screen[first]->camera);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     for (size_t i = first; i < screen.size(); ++i) {
         const engine::Camera& cam = *screen[i]->camera;

@@ -118,8 +118,8 @@ std::vector<float> music(int rate) {
     const float beat = 0.25f;
     const int beats = 32;
     std::vector<float> s(static_cast<size_t>(rate * beat * beats), 0.0f);
-    const float chords[4][3] = {{261.6f, 329.6f, 392.0f}, {220.0f, 261.6f, 329.6f},
-                                {174.6f, 220.0f, 261.6f}, {196.0f, 246.9f, 293.7f}};
+    const float chords[4][3] = {
+        {261.6f, 329.6f, 392.0f}, {220.0f, 261.6f, 329.6f}, {174.6f, 220.0f, 261.6f}, {196.0f, 246.9f, 293.7f}};
     for (size_t i = 0; i < s.size(); ++i) {
         const float t = static_cast<float>(i) / rate;
         const int b = static_cast<int>(t / beat);
@@ -143,7 +143,8 @@ SoundKind soundKindFor(std::string_view clipName) {
     const std::string n = lower(clipName);
     if (has(n, {"horn", "laba"})) return SoundKind::Horn;
     if (has(n, {"handbrake", "brake", "shousha", "zhidong", "shache"})) return SoundKind::Handbrake;
-    if (has(n, {"door", "chemen"})) return has(n, {"close", "guan", "shut"}) ? SoundKind::DoorClose : SoundKind::DoorOpen;
+    if (has(n, {"door", "chemen"}))
+        return has(n, {"close", "guan", "shut"}) ? SoundKind::DoorClose : SoundKind::DoorOpen;
     if (has(n, {"engine", "motor", "idle", "rev", "fadongji", "yinqing"})) return SoundKind::EngineHum;
     if (has(n, {"music", "bgm", "back", "yinyue", "menu"})) return SoundKind::Music;
     if (has(n, {"click", "btn", "button", "tap", "dianji"})) return SoundKind::Click;
@@ -156,17 +157,28 @@ SoundKind soundKindFor(std::string_view clipName) {
 
 const char* soundKindName(SoundKind k) {
     switch (k) {
-        case SoundKind::EngineHum: return "engine hum";
-        case SoundKind::Horn: return "horn";
-        case SoundKind::DoorOpen: return "door opening";
-        case SoundKind::DoorClose: return "door closing";
-        case SoundKind::Handbrake: return "handbrake";
-        case SoundKind::Click: return "click";
-        case SoundKind::Music: return "music";
-        case SoundKind::Chime: return "chime";
-        case SoundKind::Coin: return "coin";
-        case SoundKind::Beep: return "beep";
-        case SoundKind::Blip: return "blip";
+        case SoundKind::EngineHum:
+            return "engine hum";
+        case SoundKind::Horn:
+            return "horn";
+        case SoundKind::DoorOpen:
+            return "door opening";
+        case SoundKind::DoorClose:
+            return "door closing";
+        case SoundKind::Handbrake:
+            return "handbrake";
+        case SoundKind::Click:
+            return "click";
+        case SoundKind::Music:
+            return "music";
+        case SoundKind::Chime:
+            return "chime";
+        case SoundKind::Coin:
+            return "coin";
+        case SoundKind::Beep:
+            return "beep";
+        case SoundKind::Blip:
+            return "blip";
     }
     return "blip";
 }
@@ -174,20 +186,30 @@ const char* soundKindName(SoundKind k) {
 std::vector<int16_t> synthesize(SoundKind kind, int rate, uint32_t seed) {
     rate = std::clamp(rate, 8000, 192000);
     switch (kind) {
-        case SoundKind::EngineHum: return toPcm(hum(rate), 0.8f);
-        case SoundKind::Horn: return toPcm(horn(rate), 0.8f);
-        case SoundKind::DoorOpen: return toPcm(hiss(rate, 0.9f, 1.0f, 0.4f, 7u, false), 0.9f);
-        case SoundKind::DoorClose: return toPcm(hiss(rate, 0.8f, 0.5f, 1.0f, 11u, true), 0.9f);
-        case SoundKind::Handbrake: return toPcm(hiss(rate, 0.45f, 1.2f, 0.2f, 5u, false), 0.9f);
-        case SoundKind::Click: return toPcm(click(rate), 0.6f);
-        case SoundKind::Music: return toPcm(music(rate), 0.7f);
+        case SoundKind::EngineHum:
+            return toPcm(hum(rate), 0.8f);
+        case SoundKind::Horn:
+            return toPcm(horn(rate), 0.8f);
+        case SoundKind::DoorOpen:
+            return toPcm(hiss(rate, 0.9f, 1.0f, 0.4f, 7u, false), 0.9f);
+        case SoundKind::DoorClose:
+            return toPcm(hiss(rate, 0.8f, 0.5f, 1.0f, 11u, true), 0.9f);
+        case SoundKind::Handbrake:
+            return toPcm(hiss(rate, 0.45f, 1.2f, 0.2f, 5u, false), 0.9f);
+        case SoundKind::Click:
+            return toPcm(click(rate), 0.6f);
+        case SoundKind::Music:
+            return toPcm(music(rate), 0.7f);
         case SoundKind::Chime: {
             // Ding-dong-ding, shifted by the clip so that every announcement has its own call.
             const float base = 523.3f * std::pow(2.0f, static_cast<float>(seed % 5) / 12.0f);
-            return toPcm(tones(rate, {{base, 0.5f}, {base * 0.7937f, 0.5f}, {base * 1.1892f, 0.5f}}, 0.45f, 2.5f), 0.7f);
+            return toPcm(tones(rate, {{base, 0.5f}, {base * 0.7937f, 0.5f}, {base * 1.1892f, 0.5f}}, 0.45f, 2.5f),
+                         0.7f);
         }
-        case SoundKind::Coin: return toPcm(tones(rate, {{987.8f, 0.5f}, {1318.5f, 0.5f}}, 0.08f, 8.0f), 0.6f);
-        case SoundKind::Beep: return toPcm(tones(rate, {{880.0f, 0.6f}}, 0.12f, 12.0f), 0.6f);
+        case SoundKind::Coin:
+            return toPcm(tones(rate, {{987.8f, 0.5f}, {1318.5f, 0.5f}}, 0.08f, 8.0f), 0.6f);
+        case SoundKind::Beep:
+            return toPcm(tones(rate, {{880.0f, 0.6f}}, 0.12f, 12.0f), 0.6f);
         case SoundKind::Blip: {
             const float f = 400.0f + static_cast<float>(seed % 600);
             return toPcm(tones(rate, {{f, 0.5f}}, 0.1f, 14.0f), 0.6f);

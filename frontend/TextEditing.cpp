@@ -13,43 +13,80 @@ std::string keyName(int k) {
     if (k >= SDLK_F1 && k <= SDLK_F12) return "f" + std::to_string(k - SDLK_F1 + 1);
     if (k >= SDLK_KP_1 && k <= SDLK_KP_9) return "[" + std::to_string(k - SDLK_KP_1 + 1) + "]";
     switch (k) {
-        case SDLK_UP: return "up";
-        case SDLK_DOWN: return "down";
-        case SDLK_LEFT: return "left";
-        case SDLK_RIGHT: return "right";
-        case SDLK_SPACE: return "space";
-        case SDLK_ESCAPE: return "escape";
-        case SDLK_RETURN: return "return";
-        case SDLK_KP_ENTER: return "enter";
-        case SDLK_TAB: return "tab";
-        case SDLK_BACKSPACE: return "backspace";
-        case SDLK_DELETE: return "delete";
-        case SDLK_INSERT: return "insert";
-        case SDLK_HOME: return "home";
-        case SDLK_END: return "end";
-        case SDLK_PAGEUP: return "page up";
-        case SDLK_PAGEDOWN: return "page down";
-        case SDLK_LSHIFT: return "left shift";
-        case SDLK_RSHIFT: return "right shift";
-        case SDLK_LCTRL: return "left ctrl";
-        case SDLK_RCTRL: return "right ctrl";
-        case SDLK_LALT: return "left alt";
-        case SDLK_RALT: return "right alt";
-        case SDLK_KP_0: return "[0]";
-        case SDLK_KP_PLUS: return "[+]";
-        case SDLK_KP_MINUS: return "[-]";
-        case SDLK_COMMA: return ",";
-        case SDLK_PERIOD: return ".";
-        case SDLK_SLASH: return "/";
-        case SDLK_MINUS: return "-";
-        case SDLK_EQUALS: return "=";
-        case SDLK_SEMICOLON: return ";";
-        case SDLK_QUOTE: return "'";
-        case SDLK_LEFTBRACKET: return "[";
-        case SDLK_RIGHTBRACKET: return "]";
-        case SDLK_BACKSLASH: return "\\";
-        case SDLK_BACKQUOTE: return "`";
-        default: return {};
+        case SDLK_UP:
+            return "up";
+        case SDLK_DOWN:
+            return "down";
+        case SDLK_LEFT:
+            return "left";
+        case SDLK_RIGHT:
+            return "right";
+        case SDLK_SPACE:
+            return "space";
+        case SDLK_ESCAPE:
+            return "escape";
+        case SDLK_RETURN:
+            return "return";
+        case SDLK_KP_ENTER:
+            return "enter";
+        case SDLK_TAB:
+            return "tab";
+        case SDLK_BACKSPACE:
+            return "backspace";
+        case SDLK_DELETE:
+            return "delete";
+        case SDLK_INSERT:
+            return "insert";
+        case SDLK_HOME:
+            return "home";
+        case SDLK_END:
+            return "end";
+        case SDLK_PAGEUP:
+            return "page up";
+        case SDLK_PAGEDOWN:
+            return "page down";
+        case SDLK_LSHIFT:
+            return "left shift";
+        case SDLK_RSHIFT:
+            return "right shift";
+        case SDLK_LCTRL:
+            return "left ctrl";
+        case SDLK_RCTRL:
+            return "right ctrl";
+        case SDLK_LALT:
+            return "left alt";
+        case SDLK_RALT:
+            return "right alt";
+        case SDLK_KP_0:
+            return "[0]";
+        case SDLK_KP_PLUS:
+            return "[+]";
+        case SDLK_KP_MINUS:
+            return "[-]";
+        case SDLK_COMMA:
+            return ",";
+        case SDLK_PERIOD:
+            return ".";
+        case SDLK_SLASH:
+            return "/";
+        case SDLK_MINUS:
+            return "-";
+        case SDLK_EQUALS:
+            return "=";
+        case SDLK_SEMICOLON:
+            return ";";
+        case SDLK_QUOTE:
+            return "'";
+        case SDLK_LEFTBRACKET:
+            return "[";
+        case SDLK_RIGHTBRACKET:
+            return "]";
+        case SDLK_BACKSLASH:
+            return "\\";
+        case SDLK_BACKQUOTE:
+            return "`";
+        default:
+            return {};
     }
 }
 

@@ -91,7 +91,8 @@ void walk(GameObject* g, const glm::mat3& parent, bool isRoot, bool onScreen, fl
         // It spans the window; what it holds is placed on the reference screen as before.
         childrenOnScreen = true;
         if (!isRoot && g_spread != glm::vec2(0.0f) && isUpright(n.transform))
-            n.rect = {n.rect.x - g_spread.x * 0.5f, n.rect.y - g_spread.y * 0.5f, n.rect.w + g_spread.x, n.rect.h + g_spread.y};
+            n.rect = {n.rect.x - g_spread.x * 0.5f, n.rect.y - g_spread.y * 0.5f, n.rect.w + g_spread.x,
+                      n.rect.h + g_spread.y};
     } else if (onScreen && g_spread != glm::vec2(0.0f)) {
         const glm::vec2 shift{anchorOf(n.rect.x + n.rect.w * 0.5f, engine::Canvas::kReferenceWidth) * g_spread.x,
                               anchorOf(n.rect.y + n.rect.h * 0.5f, engine::Canvas::kReferenceHeight) * g_spread.y};
@@ -181,9 +182,7 @@ void collectUiFrom(GameObject* root, std::vector<UiNode>& out) {
 void setScreenSpread(glm::vec2 spread) { g_spread = glm::max(spread, glm::vec2(0.0f)); }
 glm::vec2 screenSpread() { return g_spread; }
 
-bool isUpright(const glm::mat3& m) {
-    return m[0][0] == 1.0f && m[0][1] == 0.0f && m[1][0] == 0.0f && m[1][1] == 1.0f;
-}
+bool isUpright(const glm::mat3& m) { return m[0][0] == 1.0f && m[0][1] == 0.0f && m[1][0] == 0.0f && m[1][1] == 1.0f; }
 
 std::vector<UiNode> collectUi(const std::vector<engine::Scene*>& scenes) {
     std::vector<std::pair<engine::Canvas*, GameObject*>> canvases;

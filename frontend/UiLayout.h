@@ -41,8 +41,8 @@ struct UiNode {
     // The element's own units (0..w, 0..h from its top-left corner) to the screen's: its place,
     // and the offset, turn and scale of its transform and those above it, about their centres.
     glm::mat3 transform{1.0f};
-    float alpha = 1.0f;      // product of the CanvasGroup alphas above it
-    bool raycasts = true;    // false inside a group that does not block raycasts
+    float alpha = 1.0f;    // product of the CanvasGroup alphas above it
+    bool raycasts = true;  // false inside a group that does not block raycasts
 };
 
 // Every active element under the top-level Canvases of the scenes, the Canvases ordered by
@@ -64,8 +64,8 @@ struct UiHit {
 
 // Topmost first. An element takes rays when it has a size and holds a raycast-target graphic, a
 // selectable widget, or a behaviour of the game's own and no children (a panel's controller on a
-// container, sized to the screen, would otherwise catch every click meant for the screen under it). The receiver is the nearest object at or
-// above the hit with a selectable widget, else with a behaviour of its own. An expanded drop-down
+// container, sized to the screen, would otherwise catch every click meant for the screen under it). The receiver is the
+// nearest object at or above the hit with a selectable widget, else with a behaviour of its own. An expanded drop-down
 // list lies above everything: a click outside it only closes it (the hit is the drop-down, option -1).
 UiHit hitTest(const std::vector<UiNode>& nodes, glm::vec2 point);
 

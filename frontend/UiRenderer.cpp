@@ -122,8 +122,8 @@ const TextureRecipe& UiRenderer::recipe(const std::string& sprite) {
     return it->second;
 }
 
-void UiRenderer::text(TextRenderer& tr, const std::string& s, const engine::UiRect& r, int pixelSize,
-                      glm::vec4 color, int halign, int valign, bool wrap) {
+void UiRenderer::text(TextRenderer& tr, const std::string& s, const engine::UiRect& r, int pixelSize, glm::vec4 color,
+                      int halign, int valign, bool wrap) {
     if (s.empty() || color.a <= 0.002f) return;
     const int wrapWidth = wrap && r.w > pixelSize ? static_cast<int>(r.w) : 0;
     const TextRenderer::Texture* t = tr.get(s, pixelSize, wrapWidth, halign == 1 ? 1 : 0);
@@ -135,8 +135,8 @@ void UiRenderer::text(TextRenderer& tr, const std::string& s, const engine::UiRe
     if (upright_ && alpha_ > 0.5f) drawnTexts_.push_back({s, std::round(x), std::round(y), tw, th});
 }
 
-void UiRenderer::draw(const std::vector<UiNode>& nodes, int width, int height, TextRenderer& tr,
-                      TextureCache& textures, const std::function<GLuint(const std::string&)>& targetTexture) {
+void UiRenderer::draw(const std::vector<UiNode>& nodes, int width, int height, TextRenderer& tr, TextureCache& textures,
+                      const std::function<GLuint(const std::string&)>& targetTexture) {
     width_ = width;
     height_ = height;
     scale_ = UiScale::forWindow(width, height);
@@ -169,7 +169,8 @@ void UiRenderer::draw(const std::vector<UiNode>& nodes, int width, int height, T
         const bool upright = isUpright(n.transform);
         upright_ = upright;
         alpha_ = n.alpha;
-        const engine::UiRect r = upright ? px(n.rect) : engine::UiRect{0, 0, n.object->rect.w * k, n.object->rect.h * k};
+        const engine::UiRect r =
+            upright ? px(n.rect) : engine::UiRect{0, 0, n.object->rect.w * k, n.object->rect.h * k};
         if (upright) {
             setTransform(glm::mat3(1.0f));
         } else {
@@ -193,7 +194,8 @@ void UiRenderer::draw(const std::vector<UiNode>& nodes, int width, int height, T
             const GLuint tex = look ? textures.get(image->sprite, true) : 0;
             if (look && look->kind == TextureKind::Panel) {
                 // Panels keep round corners at any size; one that covers the screen is a plain backdrop.
-                const bool backdrop = n.rect.w >= engine::Canvas::kReferenceWidth - 1 && n.rect.h >= engine::Canvas::kReferenceHeight - 1;
+                const bool backdrop =
+                    n.rect.w >= engine::Canvas::kReferenceWidth - 1 && n.rect.h >= engine::Canvas::kReferenceHeight - 1;
                 const glm::vec4 rim = withAlpha(glm::vec4(glm::mix(glm::vec3(c), glm::vec3(1.0f), 0.3f), c.a), 0.8f);
                 quad(r.x, r.y, r.w, r.h, c, tex, {0, 0, 1, 1}, backdrop ? 0.0f : 14 * k, backdrop ? 0.0f : 2 * k, rim);
             } else if (look && look->kind == TextureKind::Frame) {
@@ -307,11 +309,26 @@ void UiRenderer::draw(const std::vector<UiNode>& nodes, int width, int height, T
             const int fs = std::max(1, static_cast<int>(std::lround(static_cast<float>(t->fontSize) * k)));
             int h = 1, v = 1;
             switch (t->alignment) {
-                case engine::TextAnchor::UpperLeft: h = 0; v = 0; break;
-                case engine::TextAnchor::UpperCenter: h = 1; v = 0; break;
-                case engine::TextAnchor::MiddleLeft: h = 0; v = 1; break;
-                case engine::TextAnchor::MiddleCenter: h = 1; v = 1; break;
-                case engine::TextAnchor::LowerCenter: h = 1; v = 2; break;
+                case engine::TextAnchor::UpperLeft:
+                    h = 0;
+                    v = 0;
+                    break;
+                case engine::TextAnchor::UpperCenter:
+                    h = 1;
+                    v = 0;
+                    break;
+                case engine::TextAnchor::MiddleLeft:
+                    h = 0;
+                    v = 1;
+                    break;
+                case engine::TextAnchor::MiddleCenter:
+                    h = 1;
+                    v = 1;
+                    break;
+                case engine::TextAnchor::LowerCenter:
+                    h = 1;
+                    v = 2;
+                    break;
             }
             text(tr, t->text, r, fs, withAlpha(t->color, a), h, v, true);
         }

@@ -39,7 +39,8 @@ private:
     void text(TextRenderer& tr, const std::string& s, const engine::UiRect& rectPx, int pixelSize, glm::vec4 color,
               int halign, int valign, bool wrap);
     const TextureRecipe& recipe(const std::string& sprite);
-    void setTransform(const glm::mat3& pixelsToScreen);  // the current element's turn and scale  // what a sprite id draws as, remembered
+    void setTransform(const glm::mat3& pixelsToScreen);  // the current element's turn and scale  // what a sprite id
+                                                         // draws as, remembered
     Program program_;
     std::unordered_map<std::string, TextureRecipe> recipes_;
     GLuint vao_ = 0, vbo_ = 0;

@@ -91,7 +91,8 @@ struct Window::Impl {
         int ww = 1, wh = 1, dw = 1, dh = 1;
         SDL_GetWindowSize(window, &ww, &wh);
         drawableSize(dw, dh);
-        const glm::vec2 px{static_cast<float>(wx) * dw / std::max(ww, 1), static_cast<float>(wy) * dh / std::max(wh, 1)};
+        const glm::vec2 px{static_cast<float>(wx) * dw / std::max(ww, 1),
+                           static_cast<float>(wy) * dh / std::max(wh, 1)};
         return UiScale::forWindow(dw, dh).toReference(px);
     }
 
@@ -122,8 +123,10 @@ struct Window::Impl {
         GLuint rb = 0;
         glGenRenderbuffers(1, &rb);
         glBindRenderbuffer(GL_RENDERBUFFER, rb);
-        if (samples > 0) glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, w, h);
-        else glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+        if (samples > 0)
+            glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, w, h);
+        else
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
         return rb;
     }
 
@@ -221,7 +224,8 @@ struct Window::Impl {
             dd->expanded = false;
             return;
         }
-        if (engine::InputField* f = focused.get(); f && (!hit.receiver || hit.receiver != f->gameObject())) endEditing();
+        if (engine::InputField* f = focused.get(); f && (!hit.receiver || hit.receiver != f->gameObject()))
+            endEditing();
         if (!hit.receiver) return;
         if (auto* s = hit.receiver->GetComponent<engine::Selectable>(); s && !s->IsInteractable()) return;
         engine::EventSystem::PointerDown(hit.receiver);
@@ -245,7 +249,8 @@ struct Window::Impl {
         if (glm::length(p - pressAt) > kDragThreshold) dragging = true;
         if (delta != glm::vec2(0.0f)) engine::EventSystem::Drag(g, delta);
         // A slider that runs up follows the pointer's height; the engine's drag reads sideways only.
-        if (auto* slider = g->GetComponent<engine::Slider>(); slider && sliderRunsUp(pressedRect) && slider->IsInteractable())
+        if (auto* slider = g->GetComponent<engine::Slider>();
+            slider && sliderRunsUp(pressedRect) && slider->IsInteractable())
             slider->SetValue(sliderValueAt(pressedRect, p, slider->minValue, slider->maxValue));
     }
 
@@ -355,7 +360,8 @@ struct Window::Impl {
     Pixels paintWords(const std::string& words) {
         Pixels p{512, 128, {}};
         p.rgba.assign(static_cast<size_t>(p.width) * p.height * 4, 0);
-        for (size_t i = 0; i < p.rgba.size(); i += 4) p.rgba[i] = p.rgba[i + 1] = p.rgba[i + 2] = 22, p.rgba[i + 3] = 255;
+        for (size_t i = 0; i < p.rgba.size(); i += 4)
+            p.rgba[i] = p.rgba[i + 1] = p.rgba[i + 2] = 22, p.rgba[i + 3] = 255;
         if (!text.ready() || words.empty()) return p;
         Pixels l = text.pixels(words, 84);
         if (l.width > p.width - 24 && l.width > 0) l = text.pixels(words, std::max(12, 84 * (p.width - 24) / l.width));
@@ -386,8 +392,10 @@ struct Window::Impl {
             for (int y = 0; y < l.height; ++y)
                 for (int x = 0; x < l.width; ++x) {
                     const float a = l.rgba[(static_cast<size_t>(y) * l.width + x) * 4 + 3] / 255.0f;
-                    if (pass == 0) blend(ox + x + 1, oy + y + 1, a * 0.6f, 0.0f);
-                    else blend(ox + x, oy + y, a, 1.0f);
+                    if (pass == 0)
+                        blend(ox + x + 1, oy + y + 1, a * 0.6f, 0.0f);
+                    else
+                        blend(ox + x, oy + y, a, 1.0f);
                 }
     }
 };
@@ -450,8 +458,10 @@ bool Window::open(const WindowOptions& options, std::string& error) {
         return false;
     }
     std::string note;
-    if (!m.text.open(options.fontPath, note)) engine::Log::Line("window: texts are not drawn: " + note);
-    else if (!note.empty()) engine::Log::Line("window: " + note);
+    if (!m.text.open(options.fontPath, note))
+        engine::Log::Line("window: texts are not drawn: " + note);
+    else if (!note.empty())
+        engine::Log::Line("window: " + note);
     m.scene.textures.labelPainter = [this](Pixels& p, const std::string& label) { impl_->paintLabel(p, label); };
     m.scene.textures.textPainter = [this](const std::string& words) { return impl_->paintWords(words); };
     if (options.audio) {
@@ -505,13 +515,19 @@ bool Window::pumpEvents() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
-            case SDL_QUIT: open = false; break;
+            case SDL_QUIT:
+                open = false;
+                break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) m.releaseAllKeys();
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) open = false;
                 break;
-            case SDL_KEYDOWN: m.key(e.key, true); break;
-            case SDL_KEYUP: m.key(e.key, false); break;
+            case SDL_KEYDOWN:
+                m.key(e.key, true);
+                break;
+            case SDL_KEYUP:
+                m.key(e.key, false);
+                break;
             case SDL_TEXTINPUT:
                 if (engine::InputField* f = m.focusedField(); f && f->IsInteractable()) {
                     f->composition.clear();
@@ -528,7 +544,8 @@ bool Window::pumpEvents() {
             case SDL_MOUSEMOTION:
                 if (engine::Input::LastDevice() == engine::InputDevice::Pointer) {
                     m.pointerTravel = 0;
-                } else if ((m.pointerTravel += std::abs(e.motion.xrel) + std::abs(e.motion.yrel)) > kPointerWakeDistance) {
+                } else if ((m.pointerTravel += std::abs(e.motion.xrel) + std::abs(e.motion.yrel)) >
+                           kPointerWakeDistance) {
                     engine::Input::NotePointer();
                 }
                 if (m.pressed) m.pointerMove(m.toReference(e.motion.x, e.motion.y));
@@ -543,12 +560,17 @@ bool Window::pumpEvents() {
                 m.wheel(m.toReference(x, y), e.wheel.preciseY);
                 break;
             }
-            case SDL_CONTROLLERDEVICEADDED: m.addController(e.cdevice.which); break;
-            case SDL_CONTROLLERDEVICEREMOVED: m.removeController(e.cdevice.which); break;
+            case SDL_CONTROLLERDEVICEADDED:
+                m.addController(e.cdevice.which);
+                break;
+            case SDL_CONTROLLERDEVICEREMOVED:
+                m.removeController(e.cdevice.which);
+                break;
             case SDL_CONTROLLERAXISMOTION: {
                 const float v = stick(e.caxis.value);
                 if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) engine::Input::SetAxis("steer", v);
-                if (e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT) engine::Input::SetAxis("throttle", std::max(0.0f, v));
+                if (e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT)
+                    engine::Input::SetAxis("throttle", std::max(0.0f, v));
                 if (e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT) engine::Input::SetAxis("brake", std::max(0.0f, v));
                 break;
             }
@@ -559,7 +581,8 @@ bool Window::pumpEvents() {
                 if (const char* k = controllerButtonKey(e.cbutton.button)) engine::Input::SetKey(k, down);
                 break;
             }
-            default: break;
+            default:
+                break;
         }
     }
     const auto nodes = collectUi(engine::SceneManager::LoadedScenes());
@@ -629,7 +652,8 @@ bool Window::readPixels(std::vector<unsigned char>& rgba, int& width, int& heigh
     rgba.resize(flipped.size());
     const size_t stride = static_cast<size_t>(width) * 4;
     for (int y = 0; y < height; ++y)
-        std::copy_n(&flipped[static_cast<size_t>(height - 1 - y) * stride], stride, &rgba[static_cast<size_t>(y) * stride]);
+        std::copy_n(&flipped[static_cast<size_t>(height - 1 - y) * stride], stride,
+                    &rgba[static_cast<size_t>(y) * stride]);
     for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;  // the window shows no transparency
     return true;
 }

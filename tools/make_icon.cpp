@@ -77,7 +77,8 @@ int main(int argc, char** argv) {
             sum /= static_cast<float>(kSamples * kSamples);
             const glm::vec3 colour = sum.a > 0.0f ? glm::vec3(sum) / sum.a : glm::vec3(0.0f);
             uint8_t* out = &rgba[(static_cast<size_t>(y) * size + x) * 4];
-            for (int i = 0; i < 3; ++i) out[i] = static_cast<uint8_t>(std::lround(glm::clamp(colour[i], 0.0f, 1.0f) * 255.0f));
+            for (int i = 0; i < 3; ++i)
+                out[i] = static_cast<uint8_t>(std::lround(glm::clamp(colour[i], 0.0f, 1.0f) * 255.0f));
             out[3] = static_cast<uint8_t>(std::lround(sum.a * 255.0f));
         }
     std::string error;

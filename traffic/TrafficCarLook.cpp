@@ -78,7 +78,8 @@ void TrafficCarLook::LateUpdate() {
 
     const TrafficController* traffic = TrafficController::Instance.get();
     signal = car && traffic ? TurnAhead(*traffic, *car, signalAhead, turnDegrees) : 0;
-    const bool lit = std::fmod(engine::Time::time, static_cast<double>(std::max(blinkPeriod, 0.1f))) < blinkPeriod * 0.5f;
+    const bool lit =
+        std::fmod(engine::Time::time, static_cast<double>(std::max(blinkPeriod, 0.1f))) < blinkPeriod * 0.5f;
     show(leftIndicators, signal < 0 && lit ? indicatorOn : indicatorOff);
     show(rightIndicators, signal > 0 && lit ? indicatorOn : indicatorOff);
 

@@ -29,14 +29,14 @@ public:
     // comes on the road.
     std::vector<engine::Handle<engine::MeshRenderer>> paintParts;
     std::vector<glm::vec4> paints;
-    float signalAhead = 40.0f;    // metres before a turn the indicator starts
-    float turnDegrees = 25.0f;    // a change of heading this big over that stretch is a turn
-    float brakingDecel = 0.4f;    // m/s^2 of slowing that lights the brake lamps
-    float blinkPeriod = 0.7f;     // seconds for one on and off of the indicators
+    float signalAhead = 40.0f;  // metres before a turn the indicator starts
+    float turnDegrees = 25.0f;  // a change of heading this big over that stretch is a turn
+    float brakingDecel = 0.4f;  // m/s^2 of slowing that lights the brake lamps
+    float blinkPeriod = 0.7f;   // seconds for one on and off of the indicators
 
     // What it shows now (read by the tests).
     bool braking = false;
-    int signal = 0;               // -1 left, 0 none, 1 right
+    int signal = 0;  // -1 left, 0 none, 1 right
     float spinDegrees = 0.0f;
     int paintIndex = -1;
 

@@ -40,7 +40,7 @@ bool ringSpan(const glm::vec3& p, const glm::vec3& a, const glm::vec3& b, float 
     return t1 > t0;
 }
 
-const glm::vec4 kPaints[] = {{0.8f, 0.1f, 0.1f, 1}, {0.1f, 0.3f, 0.8f, 1}, {0.9f, 0.9f, 0.9f, 1},
+const glm::vec4 kPaints[] = {{0.8f, 0.1f, 0.1f, 1},    {0.1f, 0.3f, 0.8f, 1}, {0.9f, 0.9f, 0.9f, 1},
                              {0.15f, 0.15f, 0.15f, 1}, {0.8f, 0.7f, 0.1f, 1}, {0.3f, 0.6f, 0.3f, 1}};
 }  // namespace
 
@@ -260,8 +260,8 @@ bool TrafficController::TrySpawn() {
         if (d < minSpawnDistance || d > outerRadius) continue;
         bool crowded = false;
         for (auto& h : cars_)
-            if (TrafficCar* o = h.get(); o && o->gameObject()->activeSelf() &&
-                                           glm::length(o->transform().position() - p) < 15.0f)
+            if (TrafficCar* o = h.get();
+                o && o->gameObject()->activeSelf() && glm::length(o->transform().position() - p) < 15.0f)
                 crowded = true;
         if (crowded) continue;
         TrafficCar* car = freeCar();
@@ -371,7 +371,8 @@ float TrafficController::idm(float v, float v0, float gap, float dv) const {
     const float free = 1.0f - std::pow(v / std::max(v0, 0.1f), 4.0f);
     float a = maxAcceleration * free;
     if (gap < 1e8f) {
-        const float want = minGap + std::max(0.0f, v * timeGap + v * dv / (2.0f * std::sqrt(maxAcceleration * comfortableBraking)));
+        const float want =
+            minGap + std::max(0.0f, v * timeGap + v * dv / (2.0f * std::sqrt(maxAcceleration * comfortableBraking)));
         const float ratio = want / std::max(gap, 0.01f);
         a = maxAcceleration * (free - ratio * ratio);
     }
@@ -400,7 +401,8 @@ void TrafficController::drive(TrafficCar* car, float dt, const glm::vec3& busPos
     for (size_t k = static_cast<size_t>(car->slot_) + 1; k < ahead.size(); ++k) {
         const TrafficCar* o = ahead[k];
         if (o->gameObject()->activeSelf() && o->distance > car->distance) {
-            obstacle(o->distance - car->distance - (o->length + car->length) * 0.5f, o->speed, TrafficCar::Holding::Car);
+            obstacle(o->distance - car->distance - (o->length + car->length) * 0.5f, o->speed,
+                     TrafficCar::Holding::Car);
             found = true;
             break;
         }
@@ -494,7 +496,8 @@ void TrafficController::place(TrafficCar* car) {
         float cy = 1.0f, sy = 0.0f, cp = 1.0f, sp = 0.0f;
         if (flatLen > 1e-6f) half(dir.z / flatLen, dir.x / flatLen, cy, sy);
         half(flatLen, -dir.y, cp, sp);
-        t.setLocalPose(at, {pitch < 0.0f ? pitch + 360.0f : pitch, yaw, 0.0f}, glm::quat(cy * cp, cy * sp, sy * cp, -sy * sp));
+        t.setLocalPose(at, {pitch < 0.0f ? pitch + 360.0f : pitch, yaw, 0.0f},
+                       glm::quat(cy * cp, cy * sp, sy * cp, -sy * sp));
     } else {
         t.setPosition(at);
         t.setRotation(engine::eulerToQuat({pitch, yaw, 0.0f}));

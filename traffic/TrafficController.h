@@ -28,8 +28,8 @@ public:
     enum class Holding { Free, Car, Bus, Signal };
     int lane = -1;
     int nextLane = -1;
-    float distance = 0.0f;  // of the car's centre along its lane, metres
-    float speed = 0.0f;     // m/s
+    float distance = 0.0f;     // of the car's centre along its lane, metres
+    float speed = 0.0f;        // m/s
     float speedFactor = 1.0f;  // its own liking for the speed limit
     float length = 4.5f;
     float width = 1.8f;
@@ -41,7 +41,7 @@ private:
     int listedLane_ = -1;  // the lane whose ordered list holds it, and its place there
     int slot_ = -1;
     size_t rearHint_ = 0, middleHint_ = 0, frontHint_ = 0;  // the lane segments it was placed on
-    float centreDistance_ = -1.0f;  // from the centre this frame (-1: not yet)
+    float centreDistance_ = -1.0f;                          // from the centre this frame (-1: not yet)
 };
 
 class TrafficController : public engine::Component {
@@ -53,8 +53,8 @@ public:
     TrafficNetwork network;
     std::vector<engine::Handle<engine::GameObject>> carTemplates;  // cloned into the pool; none: plain cars
 
-    int poolSize = 10;   // cars it can have
-    int density = 10;    // cars it keeps out
+    int poolSize = 10;  // cars it can have
+    int density = 10;   // cars it keeps out
     float spawnInterval = 4.0f;
     float minSpawnDistance = 40.0f;
     float headlightCullDistance = 100.0f;
@@ -71,7 +71,7 @@ public:
     float laneHalfWidth = 1.75f;
     float busHalfLength = 6.5f;  // the centre object as an obstacle in a lane
     float busHalfWidth = 1.3f;
-    float lookAhead = 120.0f;    // metres a car looks along its path
+    float lookAhead = 120.0f;  // metres a car looks along its path
     int carLayer = 0;
 
     int activeCount() const;
@@ -119,8 +119,8 @@ private:
     std::vector<engine::Handle<TrafficCar>> cars_;
     std::vector<Segment> segments_;
     std::vector<std::vector<TrafficCar*>> laneCars_;  // per lane, by distance along it
-    std::vector<TrafficCar*> moved_;                   // changed lanes or went during this step
-    std::vector<int> busyLanes_;                       // lanes with cars this step
+    std::vector<TrafficCar*> moved_;                  // changed lanes or went during this step
+    std::vector<int> busyLanes_;                      // lanes with cars this step
     bool stepping_ = false;
     size_t builtLanes_ = static_cast<size_t>(-1);
     float timer_ = 0.0f;

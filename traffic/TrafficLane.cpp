@@ -12,7 +12,8 @@ using engine::Log;
 
 void TrafficLane::Rebuild() {
     cumulative.assign(points.size(), 0.0f);
-    for (size_t i = 1; i < points.size(); ++i) cumulative[i] = cumulative[i - 1] + glm::length(points[i] - points[i - 1]);
+    for (size_t i = 1; i < points.size(); ++i)
+        cumulative[i] = cumulative[i - 1] + glm::length(points[i] - points[i - 1]);
     length = cumulative.empty() ? 0.0f : cumulative.back();
     std::sort(stops.begin(), stops.end(), [](const StopLine& a, const StopLine& b) { return a.distance < b.distance; });
 }
@@ -113,8 +114,8 @@ int TrafficNetwork::AddLane(const std::vector<glm::vec3>& points, float speedLim
     return static_cast<int>(lanes.size()) - 1;
 }
 
-std::vector<int> TrafficNetwork::AddRoad(const std::vector<glm::vec3>& centre, int forward, int backward, float laneWidth,
-                                         float speedLimitKmh, const std::string& name) {
+std::vector<int> TrafficNetwork::AddRoad(const std::vector<glm::vec3>& centre, int forward, int backward,
+                                         float laneWidth, float speedLimitKmh, const std::string& name) {
     std::vector<int> made;
     if (centre.size() < 2) {
         Log::Info("Traffic road '{}' left out: its centre line needs at least two points", name);
@@ -178,7 +179,8 @@ int TrafficNetwork::ConnectEnds(float tolerance) {
     return joins;
 }
 
-int TrafficNetwork::AddStopLine(const glm::vec3& position, const glm::vec3& facing, TrafficSignal* signal, float halfWidth) {
+int TrafficNetwork::AddStopLine(const glm::vec3& position, const glm::vec3& facing, TrafficSignal* signal,
+                                float halfWidth) {
     glm::vec3 f = facing;
     f.y = 0.0f;
     if (glm::length(f) < 1e-6f) return 0;

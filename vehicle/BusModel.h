@@ -20,15 +20,15 @@ class VehicleController;
 
 struct BusModel {
     std::string name = "Bus";
-    float mass = 12000.0f;      // kg
-    float length = 12.0f;       // m
+    float mass = 12000.0f;  // kg
+    float length = 12.0f;   // m
     float width = 2.5f;
     float height = 3.1f;
-    float wheelbase = 6.0f;     // m between the axles
-    float track = 2.1f;         // m between left and right wheels
+    float wheelbase = 6.0f;  // m between the axles
+    float track = 2.1f;      // m between left and right wheels
     float wheelRadius = 0.5f;
-    float rearAxle = -2.6f;     // z of the rear axle from the bus's origin (the front axle is ahead by the wheelbase)
-    float topSpeed = 100.0f;    // km/h
+    float rearAxle = -2.6f;   // z of the rear axle from the bus's origin (the front axle is ahead by the wheelbase)
+    float topSpeed = 100.0f;  // km/h
     float maxEngineForce = 20000.0f;
     float enginePower = 160000.0f;
     float brakeForce = 60000.0f;
@@ -36,7 +36,7 @@ struct BusModel {
     float suspensionDistance = 0.1f;
     bool hasCab = true;
     glm::vec3 cabPoint{-0.6f, 2.2f, 4.8f};  // the driver's eyes (the driver sits on the left)
-    int bodyLayer = 0;          // layer of the "carBody" collider
+    int bodyLayer = 0;                      // layer of the "carBody" collider
 };
 
 // Builds the bus under `parent` (or as a root of the scene): the root with its Rigidbody and

@@ -66,7 +66,8 @@ void VehicleCamera::applyMode() {
     if (engine::Camera* c = camera.get()) {
         GameObject* g = c->gameObject();
         if (g != gameObject() && g != pivot.get()) {
-            g->transform.localPosition = cameraMode == CameraMode::Orbit ? glm::vec3(0, 0, -orbitDistance) : glm::vec3(0.0f);
+            g->transform.localPosition =
+                cameraMode == CameraMode::Orbit ? glm::vec3(0, 0, -orbitDistance) : glm::vec3(0.0f);
             g->transform.localEulerAngles = glm::vec3(0.0f);
         }
     }

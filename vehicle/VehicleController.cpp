@@ -187,7 +187,8 @@ void VehicleController::ensureVehicle() {
             Wheel wheel;
             wheel.name = n;
             wheel.visual = w;
-            wheel.connection = transform().InverseTransformPoint(w->transform.position()) + glm::vec3(0, wheel.suspensionDistance, 0);
+            wheel.connection =
+                transform().InverseTransformPoint(w->transform.position()) + glm::vec3(0, wheel.suspensionDistance, 0);
             wheel.steered = n[0] == 'F';
             wheel.driven = wheel.handbrake = n[0] == 'R';
             wheels.push_back(wheel);
@@ -195,7 +196,8 @@ void VehicleController::ensureVehicle() {
     }
     btRigidBody* chassis = rb->bulletBody();
     if (!chassis) return;
-    if (rt_.vehicle && (rt_.world != w || rt_.bodyGeneration != rb->bodyGeneration() || rt_.vehicle->getRigidBody() != chassis))
+    if (rt_.vehicle &&
+        (rt_.world != w || rt_.bodyGeneration != rb->bodyGeneration() || rt_.vehicle->getRigidBody() != chassis))
         dropVehicle();
     if (rt_.vehicle) return;
 
@@ -210,9 +212,9 @@ void VehicleController::ensureVehicle() {
     auto* v = new btRaycastVehicle(tuning, chassis, caster);
     v->setCoordinateSystem(0, 1, 2);
     for (const Wheel& wheel : wheels) {
-        btWheelInfo& info = v->addWheel(bt(wheel.connection), btVector3(0, -1, 0), btVector3(-1, 0, 0),
-                                        std::clamp(wheel.suspensionDistance, 0.02f, 1.0f), wheel.radius, tuning,
-                                        wheel.steered);
+        btWheelInfo& info =
+            v->addWheel(bt(wheel.connection), btVector3(0, -1, 0), btVector3(-1, 0, 0),
+                        std::clamp(wheel.suspensionDistance, 0.02f, 1.0f), wheel.radius, tuning, wheel.steered);
         info.m_rollInfluence = rollInfluence;
         info.m_frictionSlip = tyreGrip * (wheel.steered ? 1.0f : std::max(rearGripFactor, 0.0f));
     }
@@ -325,9 +327,11 @@ void VehicleController::gatherInputs(float dt) {
         if (currentGear == -1) std::swap(throttleInput, brakeInput);
     }
     const float atSpeed = std::clamp(speed / std::max(topSpeed, 1.0f), 0.0f, 1.0f);
-    const float lockSeconds = std::max(steerLockSeconds + (highSpeedSteerLockSeconds - steerLockSeconds) * atSpeed, 0.01f);
+    const float lockSeconds =
+        std::max(steerLockSeconds + (highSpeedSteerLockSeconds - steerLockSeconds) * atSpeed, 0.01f);
     const float rate = std::max(steeringSensitivity, 0.0f) / 15.0f / lockSeconds;
-    steerInput = steerTowards(steerInput, std::clamp(in.steer, -1.0f, 1.0f), rate, rate * std::max(steerReturnFactor, 1.0f), dt);
+    steerInput =
+        steerTowards(steerInput, std::clamp(in.steer, -1.0f, 1.0f), rate, rate * std::max(steerReturnFactor, 1.0f), dt);
 }
 
 float VehicleController::gearTopSpeed(int gear) const {
@@ -389,24 +393,27 @@ void VehicleController::drive(float dt) {
         if (currentGear >= 0) {
             const float v0 = std::max(forwardSpeed, 0.0f);
             const float available = std::min(maxEngineForce, enginePower / std::max(v0, 0.1f));
-            const float governor = forwardSpeed < 0.0f ? 1.0f : std::clamp((topSpeed - speed) / (0.04f * topSpeed), 0.0f, 1.0f);
+            const float governor =
+                forwardSpeed < 0.0f ? 1.0f : std::clamp((topSpeed - speed) / (0.04f * topSpeed), 0.0f, 1.0f);
             force = throttleInput * available * governor;
         } else {
-            const float governor =
-                forwardSpeed > 0.0f ? 1.0f : std::clamp((reverseTopSpeed - speed) / (0.1f * reverseTopSpeed), 0.0f, 1.0f);
+            const float governor = forwardSpeed > 0.0f
+                                       ? 1.0f
+                                       : std::clamp((reverseTopSpeed - speed) / (0.1f * reverseTopSpeed), 0.0f, 1.0f);
             force = -throttleInput * maxEngineForce * 0.6f * governor;
         }
     }
     // A bus standing without throttle holds itself on its brakes (no creeping off a slope).
     const bool holding = force == 0.0f && std::abs(forwardSpeed) < 0.3f;
     const float hold = holding ? mass * kGravity * 0.08f / static_cast<float>(std::max(n, 1)) : 0.0f;
-    const float steerDeg =
-        steerInput * (steerAngle + (highSpeedSteerAngle - steerAngle) * std::clamp(speed / std::max(topSpeed, 1.0f), 0.0f, 1.0f));
+    const float steerDeg = steerInput * (steerAngle + (highSpeedSteerAngle - steerAngle) *
+                                                          std::clamp(speed / std::max(topSpeed, 1.0f), 0.0f, 1.0f));
     for (int i = 0; i < n && i < static_cast<int>(wheels.size()); ++i) {
         const Wheel& w = wheels[static_cast<size_t>(i)];
         v->applyEngineForce(w.driven && driven > 0 ? force / static_cast<float>(driven) : 0.0f, i);
         float brake = brakeInput * brakeForce / static_cast<float>(n);
-        if (w.handbrake && parked > 0) brake = std::max(brake, handbrakeInput * handbrakeForce / static_cast<float>(parked));
+        if (w.handbrake && parked > 0)
+            brake = std::max(brake, handbrakeInput * handbrakeForce / static_cast<float>(parked));
         brake = std::max(brake, hold);
         v->setBrake(brake * dt, i);  // Bullet takes the brake as an impulse per step
         v->setSteeringValue(w.steered ? glm::radians(steerDeg) : 0.0f, i);
@@ -448,14 +455,16 @@ void VehicleController::applySteeringHelper(float dt) {
     const float yawLimit = std::max(tyreGrip, 0.0f) * kGravity / std::max(std::abs(localVel.z), 0.5f);
     const float yaw0 = rb->angularVelocity.y;
     float yaw1 = yaw0 + angle * std::clamp(localVel.z, -10.0f, 10.0f) / 1000.0f * steerHelperAngularVelStrength;
-    if (std::abs(yaw1) > std::abs(yaw0) && std::abs(yaw1) > yawLimit) yaw1 = std::abs(yaw0) > yawLimit ? yaw0 : std::copysign(yawLimit, yaw1);
+    if (std::abs(yaw1) > std::abs(yaw0) && std::abs(yaw1) > yawLimit)
+        yaw1 = std::abs(yaw0) > yawLimit ? yaw0 : std::copysign(yawLimit, yaw1);
     rb->angularVelocity.y = yaw1;
     const bool withinGrip = std::abs(yaw0) < yawLimit;
     // Linear strength: the velocity turns along with the bus, so it slides less out of a bend.
     if (rt_.hasLastYaw && withinGrip) {
         const float turned = wrap180(yaw - rt_.lastYaw);
         if (std::abs(turned) < 10.0f) {
-            const glm::quat turn = glm::angleAxis(glm::radians(turned * steerHelperLinearVelStrength / 2.0f), glm::vec3(0, 1, 0));
+            const glm::quat turn =
+                glm::angleAxis(glm::radians(turned * steerHelperLinearVelStrength / 2.0f), glm::vec3(0, 1, 0));
             rb->velocity = turn * rb->velocity;
         }
     }
@@ -524,7 +533,8 @@ int VehicleController::busySparks() const {
     return n;
 }
 
-bool VehicleController::ReportCollision(const glm::vec3& point, const glm::vec3& normal, int otherLayer, float relativeKmh) {
+bool VehicleController::ReportCollision(const glm::vec3& point, const glm::vec3& normal, int otherLayer,
+                                        float relativeKmh) {
     if (!(relativeKmh >= damageThreshold)) return false;
     if (otherLayer < 0 || otherLayer > 31 || !(damageLayers & (1 << otherLayer))) return false;
     if (rt_.sparkBusyUntil.size() != static_cast<size_t>(std::max(sparkPoolSize, 0))) ensureParts();
@@ -672,7 +682,8 @@ void VehicleController::Update() {
     for (size_t i = 0; i < rt_.sparkBusyUntil.size(); ++i)
         if (rt_.sparkBusyUntil[i] >= 0.0 && rt_.sparkBusyUntil[i] <= Time::time) {
             rt_.sparkBusyUntil[i] = -1.0;
-            if (GameObject* spark = sparkRoot ? sparkRoot->child(static_cast<int>(i)) : nullptr) spark->SetActive(false);
+            if (GameObject* spark = sparkRoot ? sparkRoot->child(static_cast<int>(i)) : nullptr)
+                spark->SetActive(false);
         }
 }
 
@@ -690,21 +701,24 @@ void VehicleController::readWheels() {
 
 void VehicleController::updateVisuals(float dt) {
     for (Wheel& w : wheels) {
-        if (w.radius > 0.0f) w.spinDegrees = std::fmod(w.spinDegrees + glm::degrees(forwardSpeed / w.radius) * dt, 360.0f);
+        if (w.radius > 0.0f)
+            w.spinDegrees = std::fmod(w.spinDegrees + glm::degrees(forwardSpeed / w.radius) * dt, 360.0f);
         GameObject* visual = w.visual.get();
         if (!visual) continue;
         const float drop = w.grounded ? w.suspensionLength : w.suspensionDistance;
         visual->transform.setPosition(transform().TransformPoint(w.connection - glm::vec3(0, drop, 0)));
         visual->transform.setRotation(transform().rotation() * engine::eulerToQuat({w.spinDegrees, w.steerDegrees, 0}));
     }
-    const bool inCab = readInCabView ? readInCabView()
-                                     : (VehicleCamera::Instance && VehicleCamera::Instance->cameraMode == CameraMode::InCab);
+    const bool inCab = readInCabView
+                           ? readInCabView()
+                           : (VehicleCamera::Instance && VehicleCamera::Instance->cameraMode == CameraMode::InCab);
     if (steeringWheel && inCab) {
         if (!rt_.steeringWheelBaseKnown) {
             rt_.steeringWheelBase = steeringWheel->transform.localEulerAngles;
             rt_.steeringWheelBaseKnown = true;
         }
-        steeringWheel->transform.localEulerAngles = rt_.steeringWheelBase + steeringWheelAxis * (-steerInput * steeringWheelMaxAngle);
+        steeringWheel->transform.localEulerAngles =
+            rt_.steeringWheelBase + steeringWheelAxis * (-steerInput * steeringWheelMaxAngle);
     }
 }
 

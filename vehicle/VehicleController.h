@@ -44,11 +44,11 @@ namespace vehicle {
 enum class IndicatorMode { Off, Right, Left, Hazard };
 
 struct Wheel {
-    std::string name;                             // "FL", "FR", "RL", "RR"
-    engine::Handle<engine::GameObject> visual;    // turned with the steering and spun with the road
-    glm::vec3 connection{0.0f};                   // top of the spring, bus-local; the hub hangs below it
+    std::string name;                           // "FL", "FR", "RL", "RR"
+    engine::Handle<engine::GameObject> visual;  // turned with the steering and spun with the road
+    glm::vec3 connection{0.0f};                 // top of the spring, bus-local; the hub hangs below it
     float radius = 0.5f;
-    float suspensionDistance = 0.1f;              // spring rest length, metres: how far the hub hangs
+    float suspensionDistance = 0.1f;  // spring rest length, metres: how far the hub hangs
     bool steered = false;
     bool driven = false;
     bool handbrake = false;
@@ -115,13 +115,13 @@ public:
     float engineRPM = 0.0f;
     float minEngineRPM = 700.0f;
     float maxEngineRPM = 2600.0f;
-    bool semiAutomaticGear = false;     // the driver picks forward or reverse; forward gears shift themselves
-    int currentGear = 0;                // -1 reverse, 0 the first forward gear .. totalGears - 1
+    bool semiAutomaticGear = false;  // the driver picks forward or reverse; forward gears shift themselves
+    int currentGear = 0;             // -1 reverse, 0 the first forward gear .. totalGears - 1
     int totalGears = 4;
-    bool NGear = false;                 // neutral: the engine is cut off from the wheels
+    bool NGear = false;  // neutral: the engine is cut off from the wheels
     bool changingGear = false;
-    float gearShiftingDelay = 0.3f;     // seconds without pull while a gear changes
-    void StartEngine();                 // refused with an empty tank
+    float gearShiftingDelay = 0.3f;  // seconds without pull while a gear changes
+    void StartEngine();              // refused with an empty tank
     void KillEngine();
     void SetEngine(bool running);
     void KillOrStartEngine() { SetEngine(!engineRunning); }
@@ -158,7 +158,7 @@ public:
     float steeringSensitivity = 15.0f;
     float steerLockSeconds = 1.0f;
     float highSpeedSteerLockSeconds = 2.0f;
-    float steerReturnFactor = 1.5f;     // back towards the centre this much faster (the wheels self-centre)
+    float steerReturnFactor = 1.5f;  // back towards the centre this much faster (the wheels self-centre)
     bool steeringHelper = true;
     float steerHelperLinearVelStrength = 0.1f;   // 0..1: the velocity turns along with the bus as it yaws
     float steerHelperAngularVelStrength = 0.1f;  // 0..1: yaws the bus towards where its front wheels point
@@ -171,18 +171,18 @@ public:
     // physics stay as they are. `leanBody`'s parent must be aligned with the bus.
     engine::Handle<engine::GameObject> leanBody;
     glm::vec3 leanPivot{0.0f, 0.6f, 0.0f};  // the point it turns about, in its parent's space (the roll centre)
-    float rollPerG = 7.0f;                   // degrees of lean per g sideways
-    float pitchPerG = 4.0f;                  // degrees of nose dip per g of braking
-    float maxLean = 6.0f;                    // degrees, either way
-    float leanFrequency = 1.2f;              // Hz of the body's rocking on its springs
-    float leanDamping = 0.55f;               // share of critical damping
-    float bodyRoll = 0.0f;                   // degrees now, positive: leaning to the left (out of a right turn)
-    float bodyPitch = 0.0f;                  // degrees now, positive: nose down
-    glm::vec2 feltAcceleration{0.0f};        // m/s^2, x to the right and y ahead, smoothed
+    float rollPerG = 7.0f;                  // degrees of lean per g sideways
+    float pitchPerG = 4.0f;                 // degrees of nose dip per g of braking
+    float maxLean = 6.0f;                   // degrees, either way
+    float leanFrequency = 1.2f;             // Hz of the body's rocking on its springs
+    float leanDamping = 0.55f;              // share of critical damping
+    float bodyRoll = 0.0f;                  // degrees now, positive: leaning to the left (out of a right turn)
+    float bodyPitch = 0.0f;                 // degrees now, positive: nose down
+    glm::vec2 feltAcceleration{0.0f};       // m/s^2, x to the right and y ahead, smoothed
 
     // ---- fuel ----
-    float fuelTankCapacity = 200.0f;  // litres
-    float fuelTank = 200.0f;          // litres in the tank
+    float fuelTankCapacity = 200.0f;    // litres
+    float fuelTank = 200.0f;            // litres in the tank
     float fuelConsumptionRate = 0.25f;  // litres per second at full load
     float idleLoad = 0.1f;              // load of an idling engine, as a fraction of full
     float fuelLoad = 0.0f;              // the load the fuel was burnt at on the last step
@@ -196,11 +196,11 @@ public:
     float damageThreshold = 10.0f;  // km/h of relative speed
     int damageLayers = ~0;          // bit per layer of objects that damage the bus
     int sparkPoolSize = 3;
-    float sparkLifetime = 1.0f;     // seconds a spark effect stays busy
-    float damage = 0.0f;            // accumulated, km/h of impacts
-    float maxDeformation = 0.25f;   // metres a body vertex may be pushed in
-    float deformRadius = 1.2f;      // metres around the impact that dent
-    float deformPerKmh = 0.006f;    // metres of dent per km/h of impact
+    float sparkLifetime = 1.0f;    // seconds a spark effect stays busy
+    float damage = 0.0f;           // accumulated, km/h of impacts
+    float maxDeformation = 0.25f;  // metres a body vertex may be pushed in
+    float deformRadius = 1.2f;     // metres around the impact that dent
+    float deformPerKmh = 0.006f;   // metres of dent per km/h of impact
     bool repaired = true;
     bool repairNow = false;
     // The meshes that take dents; left empty, every box or custom mesh of the bus but the wheels

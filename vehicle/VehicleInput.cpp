@@ -112,7 +112,8 @@ DriverInput InputMapper::Read(float dt) {
 
     const float keyGas = (Input::GetKey("w") || Input::GetKey("up")) ? 1.0f : 0.0f;
     const float keyBrake = (Input::GetKey("s") || Input::GetKey("down")) ? 1.0f : 0.0f;
-    in.throttle = std::max({keyGas, std::clamp(Input::GetAxis("throttle"), 0.0f, 1.0f), ui ? held(ui->gasButton) : 0.0f});
+    in.throttle =
+        std::max({keyGas, std::clamp(Input::GetAxis("throttle"), 0.0f, 1.0f), ui ? held(ui->gasButton) : 0.0f});
     in.brake = std::max({keyBrake, std::clamp(Input::GetAxis("brake"), 0.0f, 1.0f), ui ? held(ui->brakeButton) : 0.0f});
     in.handbrake = std::max(Input::GetKey("space") ? 1.0f : 0.0f, ui ? held(ui->handbrakeButton) : 0.0f);
 

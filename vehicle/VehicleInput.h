@@ -67,10 +67,10 @@ public:
 class SteeringWheelControl : public engine::Component {
     ENGINE_COMPONENT(SteeringWheelControl)
 public:
-    float maxAngle = 270.0f;      // degrees of wheel turn for full lock
-    float dragDegrees = 0.6f;     // wheel degrees per screen unit dragged
-    float returnSpeed = 540.0f;   // degrees per second back to the centre
-    float angle = 0.0f;           // degrees, positive turns right
+    float maxAngle = 270.0f;     // degrees of wheel turn for full lock
+    float dragDegrees = 0.6f;    // wheel degrees per screen unit dragged
+    float returnSpeed = 540.0f;  // degrees per second back to the centre
+    float angle = 0.0f;          // degrees, positive turns right
     bool pressing = false;
     float input() const { return maxAngle > 0 ? glm::clamp(angle / maxAngle, -1.0f, 1.0f) : 0.0f; }
     void OnPointerDown() override { pressing = true; }
@@ -116,8 +116,8 @@ public:
 // the virtual phone tilt and the keyboard-turned steering wheel between steps.
 class InputMapper {
 public:
-    float tiltRate = 1.5f;     // per second while a/d lean the virtual phone
-    float levelRate = 2.5f;    // per second back to level when let go
+    float tiltRate = 1.5f;   // per second while a/d lean the virtual phone
+    float levelRate = 2.5f;  // per second back to level when let go
     float tiltSensitivity = 1.0f;
     float virtualTilt = 0.0f;
     float virtualWheel = 0.0f;  // -1..1, the wheel turned by keys when there is no on-screen wheel

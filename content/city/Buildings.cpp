@@ -29,12 +29,14 @@ const std::string& shopSigns() {
     return id;
 }
 
-Surface surface(const std::string& texture) { return {"city/" + texture, glm::vec4(1.0f), true, false, "city_" + texture}; }
+Surface surface(const std::string& texture) {
+    return {"city/" + texture, glm::vec4(1.0f), true, false, "city_" + texture};
+}
 
 // One kind of building: its facade texture and how much of a repeat a metre is.
 struct Facade {
     std::string texture;
-    glm::vec2 tile;  // metres of wall per repeat: 4 bays and 4 storeys
+    glm::vec2 tile;            // metres of wall per repeat: 4 bays and 4 storeys
     float minScale, maxScale;  // drawn height over the box's height
     bool shops;                // shopfronts at street level on the sides facing a street
     bool arcade;               // the upper storeys reach over the pavement on columns
@@ -139,11 +141,11 @@ void building(CityMesh& m, const RouteFile& r, glm::vec3 base, glm::vec3 size, f
     const float ground = shopsHere ? 4.0f : 0.0f;
     // The upper storeys; the street level is the shopfronts' where there are any.
     if (ground > 0.0f)
-        m.texturedBox(surface("groundfloor"), {8.0f, 4.0f}, Lift(c, 0.0f), {size.x, ground, size.z}, yaw, nullptr, {1, 1});
+        m.texturedBox(surface("groundfloor"), {8.0f, 4.0f}, Lift(c, 0.0f), {size.x, ground, size.z}, yaw, nullptr,
+                      {1, 1});
     m.texturedBox(wall, f.tile, Lift(c, ground), {size.x, height - ground, size.z}, yaw, &roof, {8.0f, 8.0f});
     // A plant room on the taller roofs.
-    if (height > 40.0f)
-        m.box(Paint::Concrete, Lift(c, height), {size.x * 0.3f, 4.0f, size.z * 0.3f}, yaw);
+    if (height > 40.0f) m.box(Paint::Concrete, Lift(c, height), {size.x * 0.3f, 4.0f, size.z * 0.3f}, yaw);
     for (const Side& s : sides) {
         std::string kind;
         float hw = 7.0f;
@@ -153,8 +155,9 @@ void building(CityMesh& m, const RouteFile& r, glm::vec3 base, glm::vec3 size, f
         const float gap = d - hw - kPavementWidth;
         if (gap > 0.5f) {
             const glm::vec2 along = glm::normalize(s.b - s.a);
-            m.flat(Surface{"city/paving", glm::vec4(1.0f), false, false, "city_paving"}, Lift(s.centre() + s.normal * (gap * 0.5f), 0.02f), along, s.width() * 0.5f + 6.0f,
-                   gap * 0.5f, {0, 0}, {gap / 4.0f, (s.width() + 12.0f) / 4.0f});
+            m.flat(Surface{"city/paving", glm::vec4(1.0f), false, false, "city_paving"},
+                   Lift(s.centre() + s.normal * (gap * 0.5f), 0.02f), along, s.width() * 0.5f + 6.0f, gap * 0.5f,
+                   {0, 0}, {gap / 4.0f, (s.width() + 12.0f) / 4.0f});
         }
         if (f.arcade) {
             // 骑楼: the storeys above reach out to the pavement on a row of columns, the
@@ -164,9 +167,11 @@ void building(CityMesh& m, const RouteFile& r, glm::vec3 base, glm::vec3 size, f
                 const glm::vec2 along = glm::normalize(s.b - s.a);
                 const float syaw = glm::degrees(std::atan2(along.x, along.y));
                 const glm::vec2 mid = s.centre() + s.normal * (reach * 0.5f);
-                m.texturedBox(wall, f.tile, Lift(mid, 4.5f), {reach, height - 4.5f, s.width()}, syaw, &roof, {8.0f, 8.0f});
+                m.texturedBox(wall, f.tile, Lift(mid, 4.5f), {reach, height - 4.5f, s.width()}, syaw, &roof,
+                              {8.0f, 8.0f});
                 for (float t = 0.0f; t <= s.width() + 0.01f; t += 4.0f)
-                    m.box(Paint::Cream, Lift(s.a + along * t + s.normal * (reach - 0.3f), 0.0f), {0.6f, 4.5f, 0.6f}, syaw);
+                    m.box(Paint::Cream, Lift(s.a + along * t + s.normal * (reach - 0.3f), 0.0f), {0.6f, 4.5f, 0.6f},
+                          syaw);
             }
         }
         if (shopsHere) shopfronts(m, s, seed);

@@ -62,13 +62,17 @@ void placeViews(engine::GameObject* city, engine::GameObject* dressing, const Ro
         const RoutePart& part = b.parts[0];
         const glm::vec2 c = Flat(b.pose.position) + Flat(part.position);
         for (int k = 0; k < 4; ++k) {
-            const glm::vec2 n = k == 0 ? glm::vec2(1, 0) : k == 1 ? glm::vec2(-1, 0) : k == 2 ? glm::vec2(0, 1) : glm::vec2(0, -1);
+            const glm::vec2 n = k == 0   ? glm::vec2(1, 0)
+                                : k == 1 ? glm::vec2(-1, 0)
+                                : k == 2 ? glm::vec2(0, 1)
+                                         : glm::vec2(0, -1);
             const glm::vec2 side = c + n * (0.5f * (k < 2 ? part.size.x : part.size.z));
             std::string kind;
             const float d = city::DistanceToRoad(r, side, &kind);
             if (kind != wanted && kind != "avenue" && kind != "street") continue;
             const float score = d + (kind == wanted ? 0.0f : 25.0f);
-            if (score >= best || d > 60.0f || city::DistanceToRoad(r, side + n * 10.0f) > d || nearWater(side)) continue;
+            if (score >= best || d > 60.0f || city::DistanceToRoad(r, side + n * 10.0f) > d || nearWater(side))
+                continue;
             best = score;
             bestAt = side + n * d;  // the road's centre line in front of it
             bestDir = glm::vec2(-n.y, n.x);

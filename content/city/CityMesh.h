@@ -15,11 +15,51 @@ namespace content::city {
 
 // The colours of the palette texture (one cell each).
 enum class Paint : int {
-    White, Yellow, Kerb, KerbDark, Concrete, Steel, DarkSteel, SignalBlack, LampOffRed, LampOffYellow,
-    LampOffGreen, Bark, Leaf, LeafDark, LeafLight, PalmLeaf, BenchWood, BinGreen, BinOrange, FenceWhite,
-    FenceGreen, RoofGreyTile, DoorRed, DoorGold, ShelterBlue, ShelterGlass, ShelterWhite, RoofDark, GasRed,
-    GasWhite, RestGreen, RepairBlue, TollGreen, TollWhite, Glass, BarrierYellow, Hedge, WallGrey, ShopAwning,
-    ShopAwning2, ShopAwning3, Cream, Ochre, Pink, Count
+    White,
+    Yellow,
+    Kerb,
+    KerbDark,
+    Concrete,
+    Steel,
+    DarkSteel,
+    SignalBlack,
+    LampOffRed,
+    LampOffYellow,
+    LampOffGreen,
+    Bark,
+    Leaf,
+    LeafDark,
+    LeafLight,
+    PalmLeaf,
+    BenchWood,
+    BinGreen,
+    BinOrange,
+    FenceWhite,
+    FenceGreen,
+    RoofGreyTile,
+    DoorRed,
+    DoorGold,
+    ShelterBlue,
+    ShelterGlass,
+    ShelterWhite,
+    RoofDark,
+    GasRed,
+    GasWhite,
+    RestGreen,
+    RepairBlue,
+    TollGreen,
+    TollWhite,
+    Glass,
+    BarrierYellow,
+    Hedge,
+    WallGrey,
+    ShopAwning,
+    ShopAwning2,
+    ShopAwning3,
+    Cream,
+    Ochre,
+    Pink,
+    Count
 };
 
 // The texture id of the palette, and the texture coordinate of a colour's cell.
@@ -61,8 +101,8 @@ public:
                      const Surface* top, glm::vec2 topTile);
     // A flat quad lying on the ground at height y: centre, half extents along `along` (unit, xz)
     // and across it; texture coordinates from the given ranges.
-    void flat(const Surface& s, glm::vec3 centre, glm::vec2 along, float halfLength, float halfWidth,
-              glm::vec2 uvFrom, glm::vec2 uvTo);
+    void flat(const Surface& s, glm::vec3 centre, glm::vec2 along, float halfLength, float halfWidth, glm::vec2 uvFrom,
+              glm::vec2 uvTo);
     void flatPaint(Paint paint, glm::vec3 centre, glm::vec2 along, float halfLength, float halfWidth);
     // An upright quad facing `facing` (unit, xz): bottom centre, width and height.
     void upright(const Surface& s, glm::vec3 bottomCentre, glm::vec2 facing, float width, float height,

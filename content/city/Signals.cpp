@@ -112,7 +112,7 @@ void BuildSignals(engine::GameObject* city, CityMesh& m, const RouteFile& route)
             if (j) {
                 bool arm = false;
                 for (const RouteArm& ra : j->arms) {
-                    glm::vec2 v = ra.side == "+x" ? glm::vec2(1, 0)
+                    glm::vec2 v = ra.side == "+x"   ? glm::vec2(1, 0)
                                   : ra.side == "-x" ? glm::vec2(-1, 0)
                                   : ra.side == "+z" ? glm::vec2(0, 1)
                                                     : glm::vec2(0, -1);

@@ -35,7 +35,8 @@ void shelter(CityMesh& m, const RoutePose& bay, const std::string& name) {
         const glm::vec2 end = f * (s * (kLength * 0.5f - 0.2f));
         m.box(Paint::DarkSteel, Lift(back + end, y), {0.15f, kRoof, 0.15f}, yaw);
         m.box(Paint::DarkSteel, Lift(front + r * 0.6f + end, y), {0.12f, kRoof - 0.1f, 0.12f}, yaw);
-        m.box(Paint::ShelterGlass, Lift(mid + r * 0.6f + end, y + 0.3f), {kBack - kFront - 1.0f, 1.9f, 0.05f}, yaw, false);
+        m.box(Paint::ShelterGlass, Lift(mid + r * 0.6f + end, y + 0.3f), {kBack - kFront - 1.0f, 1.9f, 0.05f}, yaw,
+              false);
     }
     m.box(Paint::ShelterWhite, Lift(mid, y + kRoof), {kBack - kFront + 0.4f, 0.18f, kLength}, yaw);
     m.box(Paint::ShelterBlue, Lift(front - r * 0.15f, y + kRoof - 0.1f), {0.1f, 0.55f, kLength}, yaw);
@@ -44,8 +45,8 @@ void shelter(CityMesh& m, const RoutePose& bay, const std::string& name) {
     m.box(Paint::BenchWood, Lift(back - r * 0.45f, y + 0.45f), {0.45f, 0.06f, kLength * 0.6f}, yaw, false);
     // The station's name along the fascia, read from the road, and on the totem at the entry end.
     const Surface s = sign("station", name);
-    m.upright(s, Lift(front - r * 0.22f, y + kRoof - 0.35f), -r, std::min(kLength - 1.0f, 1.4f * name.size() / 3 + 2.0f),
-              0.5f, {0.05f, 0.1f}, {0.95f, 0.9f});
+    m.upright(s, Lift(front - r * 0.22f, y + kRoof - 0.35f), -r,
+              std::min(kLength - 1.0f, 1.4f * name.size() / 3 + 2.0f), 0.5f, {0.05f, 0.1f}, {0.95f, 0.9f});
     const glm::vec2 totem = c + r * (kFront + 0.3f) - f * (kLength * 0.5f + 1.5f);
     m.box(Paint::DarkSteel, Lift(totem, y), {0.15f, 3.6f, 0.15f}, yaw);
     board(m, s, Lift(totem, y + 3.2f), -f, 2.4f);
@@ -102,14 +103,16 @@ void serviceStop(CityMesh& m, const RouteFile& r, const RouteZone& z) {
             m.box(Paint::Concrete, Lift(lot + rt * 8.0f, 0.0f), {10.0f, 6.0f, 24.0f}, yaw);
             m.box(Paint::RepairBlue, Lift(lot + rt * 8.0f, 6.0f), {10.4f, 0.5f, 24.4f}, yaw);
             for (int i = 0; i < 3; ++i)  // roller doors
-                m.box(Paint::KerbDark, Lift(lot + rt * 2.95f + f * (-7.0f + 7.0f * i), 0.0f), {0.1f, 4.2f, 5.0f}, yaw, false);
+                m.box(Paint::KerbDark, Lift(lot + rt * 2.95f + f * (-7.0f + 7.0f * i), 0.0f), {0.1f, 4.2f, 5.0f}, yaw,
+                      false);
             board(m, sign("repair", "维修站"), Lift(lot + rt * 2.9f, 4.5f), -rt, 8.0f);
             const glm::vec2 post = c + rt * (hw + 3.0f) - f * 14.0f;
             m.box(Paint::RepairBlue, Lift(post, 0.0f), {0.3f, 4.0f, 0.3f}, yaw);
             board(m, sign("repair", "维修站"), Lift(post, 4.0f), -f, 3.2f);
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 

@@ -36,8 +36,8 @@ void broadTree(CityMesh& m, glm::vec2 at, float size, Paint leaf) {
     m.crown(leaf, Lift(at, 3.8f * size), 2.2f * size, 3.4f * size);
     // A second, smaller crown on every other tree breaks the row's sameness.
     if (Hash01(at.x, at.y, 9) < 0.5f)
-        m.crown(leaf == Paint::LeafDark ? Paint::Leaf : Paint::LeafDark, Lift(at + glm::vec2(0.4f, -0.3f) * size, 5.0f * size),
-                1.5f * size, 2.4f * size);
+        m.crown(leaf == Paint::LeafDark ? Paint::Leaf : Paint::LeafDark,
+                Lift(at + glm::vec2(0.4f, -0.3f) * size, 5.0f * size), 1.5f * size, 2.4f * size);
 }
 
 void palm(CityMesh& m, glm::vec2 at, float size) {
@@ -48,7 +48,8 @@ void palm(CityMesh& m, glm::vec2 at, float size) {
     for (int i = 0; i < 7; ++i) {
         const float a = 6.2831853f * static_cast<float>(i) / 7.0f;
         const glm::vec3 dir{std::cos(a), 0.0f, std::sin(a)}, side{-std::sin(a) * 0.5f, 0.0f, std::cos(a) * 0.5f};
-        const glm::vec3 mid = top + dir * 1.6f * size + glm::vec3(0, 0.3f, 0), tip = top + dir * 3.2f * size - glm::vec3(0, 1.2f, 0);
+        const glm::vec3 mid = top + dir * 1.6f * size + glm::vec3(0, 0.3f, 0),
+                        tip = top + dir * 3.2f * size - glm::vec3(0, 1.2f, 0);
         g.triangle(top, mid + side, mid - side, uv, uv, uv);
         g.triangle(mid + side, tip, mid - side, uv, uv, uv);
     }
@@ -57,8 +58,10 @@ void palm(CityMesh& m, glm::vec2 at, float size) {
 void tree(CityMesh& m, const std::string& city, glm::vec2 at, int index) {
     const float size = 0.85f + 0.3f * Hash01(at.x, at.y, 3);
     if (city == "guangzhou") {
-        if (index % 2 == 0) palm(m, at, size);
-        else broadTree(m, at, size * 1.25f, Paint::LeafDark);  // banyan
+        if (index % 2 == 0)
+            palm(m, at, size);
+        else
+            broadTree(m, at, size * 1.25f, Paint::LeafDark);  // banyan
     } else if (city == "shanghai") {
         broadTree(m, at, size * 1.1f, Paint::LeafLight);  // plane trees
     } else {
@@ -77,7 +80,8 @@ void bench(CityMesh& m, glm::vec2 at, glm::vec2 facing) {
     const glm::vec2 side = Right2(facing);
     m.box(Paint::BenchWood, Lift(at, 0.42f), {1.8f, 0.08f, 0.45f}, yaw, false);
     m.box(Paint::BenchWood, Lift(at - facing * 0.22f, 0.5f), {1.8f, 0.4f, 0.06f}, yaw, false);
-    for (int s = -1; s <= 1; s += 2) m.box(Paint::DarkSteel, Lift(at + side * (0.8f * s), 0.0f), {0.06f, 0.42f, 0.4f}, yaw, false);
+    for (int s = -1; s <= 1; s += 2)
+        m.box(Paint::DarkSteel, Lift(at + side * (0.8f * s), 0.0f), {0.06f, 0.42f, 0.4f}, yaw, false);
     const glm::vec2 bin = at + side * 1.5f;
     m.box(Hash01(at.x, at.y, 5) < 0.5f ? Paint::BinGreen : Paint::BinOrange, Lift(bin, 0.0f), {0.5f, 0.9f, 0.45f}, yaw);
 }
@@ -122,7 +126,9 @@ void BuildStreetFurniture(CityMesh& m, const RouteFile& r) {
             const glm::vec2 p = s.a + dir * t + s.outward * 4.2f;
             if (!nearBay(r, p, 20.0f)) bench(m, p, -s.outward);
         }
-        const Paint fence = r.city == "beijing" ? Paint::FenceWhite : r.city == "guangzhou" ? Paint::FenceGreen : Paint::Steel;
+        const Paint fence = r.city == "beijing"     ? Paint::FenceWhite
+                            : r.city == "guangzhou" ? Paint::FenceGreen
+                                                    : Paint::Steel;
         for (float t = 20.0f; t + kRailingLength < len - 20.0f; t += kRailingEvery) {
             const glm::vec2 a = s.a + dir * t + s.outward * 0.35f, b = a + dir * kRailingLength;
             if (!nearBay(r, (a + b) * 0.5f, 30.0f)) railing(m, a, b, fence);

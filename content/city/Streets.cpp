@@ -50,10 +50,14 @@ float junctionHalf(const RouteJunction& j) {
 
 glm::vec2 armVector(const RouteArm& a, float yaw) {
     glm::vec2 v{0.0f};
-    if (a.side == "+x") v = {1, 0};
-    else if (a.side == "-x") v = {-1, 0};
-    else if (a.side == "+z") v = {0, 1};
-    else v = {0, -1};
+    if (a.side == "+x")
+        v = {1, 0};
+    else if (a.side == "-x")
+        v = {-1, 0};
+    else if (a.side == "+z")
+        v = {0, 1};
+    else
+        v = {0, -1};
     const float r = glm::radians(yaw), c = std::cos(r), s = std::sin(r);
     return {v.x * c + v.y * s, -v.x * s + v.y * c};
 }
@@ -172,8 +176,8 @@ void buildRoad(CityMesh& m, const RouteFile& r, const RouteRoad& road) {
             Geometry& g = m.at(asphalt(), Lift((c0 + c1) * 0.5f, 0.0f));
             const float v0 = (arc + piece.s0) / kAsphaltTile, v1 = (arc + piece.s1) / kAsphaltTile;
             const float u = road.width / kAsphaltTile;
-            g.quad(Lift(c0 - o0, kAsphaltY), Lift(c0 + o0, kAsphaltY), Lift(c1 + o1, kAsphaltY), Lift(c1 - o1, kAsphaltY),
-                   {0, v0}, {u, v0}, {u, v1}, {0, v1});
+            g.quad(Lift(c0 - o0, kAsphaltY), Lift(c0 + o0, kAsphaltY), Lift(c1 + o1, kAsphaltY),
+                   Lift(c1 - o1, kAsphaltY), {0, v0}, {u, v0}, {u, v1}, {0, v1});
         }
         // Markings: they stop short of each junction, before the stop lines and crossings.
         const std::vector<Span> painted = subtract(len, junctionCuts(r, a, b, hw, 3.6f, 0.6f));
@@ -229,7 +233,8 @@ void buildRoad(CityMesh& m, const RouteFile& r, const RouteRoad& road) {
             // Kerbs and raised pavements, cut where a crossing street meets this side.
             for (int side = -1; side <= 1; side += 2) {
                 const glm::vec2 normal = right * static_cast<float>(side);
-                for (const Span& piece : subtract(len, junctionCuts(r, a, b, hw, kPavementWidth, kPavementWidth, normal))) {
+                for (const Span& piece :
+                     subtract(len, junctionCuts(r, a, b, hw, kPavementWidth, kPavementWidth, normal))) {
                     const glm::vec2 c0 = a + dir * piece.s0, c1 = a + dir * piece.s1;
                     const glm::vec2 in0 = c0 + normal * hw, in1 = c1 + normal * hw;
                     const glm::vec2 out0 = in0 + normal * kPavementWidth, out1 = in1 + normal * kPavementWidth;
@@ -240,9 +245,10 @@ void buildRoad(CityMesh& m, const RouteFile& r, const RouteRoad& road) {
                            {0.06f, v0}, {1.25f, v0}, {1.25f, v1}, {0.06f, v1});
                     const glm::vec2 kerb = PaletteUv(Paint::Kerb), face = PaletteUv(Paint::KerbDark);
                     Geometry& k = m.at(PaletteSurface(false), Lift((c0 + c1) * 0.5f, 0.0f));
-                    k.quad(Lift(in0, y), Lift(in0 + normal * 0.25f, y), Lift(in1 + normal * 0.25f, y), Lift(in1, y), kerb,
-                           kerb, kerb, kerb);
-                    k.quad(Lift(in0, kAsphaltY), Lift(in0, y), Lift(in1, y), Lift(in1, kAsphaltY), face, face, face, face);
+                    k.quad(Lift(in0, y), Lift(in0 + normal * 0.25f, y), Lift(in1 + normal * 0.25f, y), Lift(in1, y),
+                           kerb, kerb, kerb, kerb);
+                    k.quad(Lift(in0, kAsphaltY), Lift(in0, y), Lift(in1, y), Lift(in1, kAsphaltY), face, face, face,
+                           face);
                 }
             }
         }
@@ -298,11 +304,11 @@ void turnArrow(CityMesh& m, glm::vec2 at, glm::vec2 dir, bool left) {
     Geometry& g = m.at(PaletteSurface(false), Lift(at, 0.0f));
     auto quad = [&](glm::vec2 c, glm::vec2 along, float hl, float hw) {
         const glm::vec2 a = along * hl, w = Right2(along) * hw;
-        g.quad(Lift(c - w - a, kPaintY), Lift(c + w - a, kPaintY), Lift(c + w + a, kPaintY), Lift(c - w + a, kPaintY), uv,
-               uv, uv, uv);
+        g.quad(Lift(c - w - a, kPaintY), Lift(c + w - a, kPaintY), Lift(c + w + a, kPaintY), Lift(c - w + a, kPaintY),
+               uv, uv, uv, uv);
     };
-    quad(at, dir, 2.0f, 0.15f);                                    // the shaft
-    quad(at + dir * 1.85f + side * 0.6f, side, 0.6f, 0.15f);        // the bend
+    quad(at, dir, 2.0f, 0.15f);                               // the shaft
+    quad(at + dir * 1.85f + side * 0.6f, side, 0.6f, 0.15f);  // the bend
     const glm::vec2 tip = at + dir * 1.85f + side * 2.0f, base = at + dir * 1.85f + side * 1.2f;
     g.triangle(Lift(base + dir * 0.55f, kPaintY), Lift(base - dir * 0.55f, kPaintY), Lift(tip, kPaintY), uv, uv, uv);
 }
@@ -353,7 +359,8 @@ std::vector<StreetSide> StreetSides(const RouteFile& route) {
                 const glm::vec2 normal = Right2(dir) * static_cast<float>(side);
                 const float extra = fastRoad(road.kind) ? 3.0f : kPavementWidth + 2.0f;
                 for (const Span& piece : subtract(len, junctionCuts(route, a, b, hw, extra, extra, normal)))
-                    out.push_back({a + dir * piece.s0 + normal * hw, a + dir * piece.s1 + normal * hw, normal, road.kind, hw});
+                    out.push_back(
+                        {a + dir * piece.s0 + normal * hw, a + dir * piece.s1 + normal * hw, normal, road.kind, hw});
             }
         }
     }

@@ -76,8 +76,8 @@ public:
         out.sampleRate = rate_;
         out.samples.clear();
         collecting = &out.samples;
-        const espeak_ERROR r = espeak_Synth(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8,
-                                            nullptr, nullptr);
+        const espeak_ERROR r =
+            espeak_Synth(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, nullptr);
         collecting = nullptr;
         if (r != EE_OK) {
             error = "espeak-ng refused the text";

@@ -89,9 +89,8 @@ bool SpeechService::failed(const std::string& text) const {
 
 bool SpeechService::waitIdle(double seconds) const {
     std::unique_lock lock(mutex_);
-    return idle_.wait_for(lock, std::chrono::duration<double>(seconds), [this] {
-        return state_ != State::Starting && queue_.empty() && !busy_;
-    });
+    return idle_.wait_for(lock, std::chrono::duration<double>(seconds),
+                          [this] { return state_ != State::Starting && queue_.empty() && !busy_; });
 }
 
 SpeechService::Stats SpeechService::stats() const {

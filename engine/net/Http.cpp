@@ -321,8 +321,8 @@ void Http::Shutdown() {
 int Http::InFlight() {
     Registry& r = Workers();
     std::lock_guard<std::mutex> lock(r.mutex);
-    return static_cast<int>(std::count_if(r.workers.begin(), r.workers.end(),
-                                          [](const Worker& w) { return !w.request->done_.load(); }));
+    return static_cast<int>(
+        std::count_if(r.workers.begin(), r.workers.end(), [](const Worker& w) { return !w.request->done_.load(); }));
 }
 
 bool Reachability::IsReachable() { return !g_offline.load(); }

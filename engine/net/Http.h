@@ -8,10 +8,10 @@
 namespace engine {
 
 struct HttpResponse {
-    bool ok = false;          // the transfer completed (any HTTP status); false on refused URL, DNS, TLS, timeout
-    long status = 0;          // the HTTP status when ok; 0 otherwise
-    std::string body;         // empty when not ok
-    std::string error;        // why it failed, for the log
+    bool ok = false;    // the transfer completed (any HTTP status); false on refused URL, DNS, TLS, timeout
+    long status = 0;    // the HTTP status when ok; 0 otherwise
+    std::string body;   // empty when not ok
+    std::string error;  // why it failed, for the log
 };
 
 // One GET in flight. The game polls isDone() once a frame and reads response() afterwards; the
@@ -22,14 +22,14 @@ public:
     HttpRequest(const HttpRequest&) = delete;
     HttpRequest& operator=(const HttpRequest&) = delete;
 
-    bool isDone() const;                  // safe to poll from the main thread every frame
-    const HttpResponse& response() const; // valid once isDone()
+    bool isDone() const;                   // safe to poll from the main thread every frame
+    const HttpResponse& response() const;  // valid once isDone()
     const std::string& url() const;
 
 private:
     friend struct Http;
-    void Finish(HttpResponse response);   // the worker's last word on this request
-    void LogOutcomeOnce() const;          // main thread only: one log line for a failed request
+    void Finish(HttpResponse response);  // the worker's last word on this request
+    void LogOutcomeOnce() const;         // main thread only: one log line for a failed request
 
     std::string url_;
     HttpResponse response_;

@@ -118,8 +118,8 @@ btCollisionShape* MeshCollider::buildShape(const glm::vec3& scale, bool forDynam
         }
         hull->recalcLocalAabb();
         if (skipped)
-            Log::Info("MeshCollider on '{}': {} vertex indices point past the {} vertices and were left out",
-                      name(), skipped, pos.size());
+            Log::Info("MeshCollider on '{}': {} vertex indices point past the {} vertices and were left out", name(),
+                      skipped, pos.size());
         if (hull->getNumPoints() == 0) {
             delete hull;
             return new btEmptyShape();
@@ -135,8 +135,8 @@ btCollisionShape* MeshCollider::buildShape(const glm::vec3& scale, bool forDynam
         tris->addTriangle(vertex(idx[t]), vertex(idx[t + 1]), vertex(idx[t + 2]));
     }
     if (skipped)
-        Log::Info("MeshCollider on '{}': {} triangles point past the {} vertices and were left out", name(),
-                  skipped, pos.size());
+        Log::Info("MeshCollider on '{}': {} triangles point past the {} vertices and were left out", name(), skipped,
+                  pos.size());
     if (tris->getNumTriangles() == 0) {
         delete tris;
         return new btEmptyShape();

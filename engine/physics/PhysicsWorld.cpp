@@ -154,7 +154,8 @@ struct PairFilter : btOverlapFilterCallback {
     }
     static const BodyEntry* bodyOf(const btCollisionObject* o) {
         if (o->getUserIndex() == kBodyObject) return static_cast<const BodyEntry*>(o->getUserPointer());
-        if (o->getUserIndex() == kColliderObject) return static_cast<const ColliderEntry*>(o->getUserPointer())->follows;
+        if (o->getUserIndex() == kColliderObject)
+            return static_cast<const ColliderEntry*>(o->getUserPointer())->follows;
         return nullptr;
     }
 };
@@ -345,7 +346,8 @@ struct PhysicsWorld::Impl {
         m[3] = m * glm::vec4(c->center, 1.0f);
         if (owner) {
             const Transform& bt = owner->rb->gameObject()->transform;
-            const glm::mat4 inv = glm::mat4_cast(glm::inverse(bt.rotation())) * glm::translate(glm::mat4(1.0f), -bt.position());
+            const glm::mat4 inv =
+                glm::mat4_cast(glm::inverse(bt.rotation())) * glm::translate(glm::mat4(1.0f), -bt.position());
             m = inv * m;
         }
         return decompose(m);
@@ -494,7 +496,8 @@ struct PhysicsWorld::Impl {
             // pose (scale, child transform, volume pose) is as it was left.
             bool moved = false;
             if (watchedVolume) {
-                if (e->computedStamp == 0 || watched[static_cast<size_t>(e->watch)].moved || c->center != e->computedCenter) {
+                if (e->computedStamp == 0 || watched[static_cast<size_t>(e->watch)].moved ||
+                    c->center != e->computedCenter) {
                     e->computed = colliderPose(c, nullptr);
                     e->computedStamp = 1;
                     e->computedCenter = c->center;
@@ -508,7 +511,7 @@ struct PhysicsWorld::Impl {
                     moved = true;
                 }
             } else if (e->computedStamp <= 1 || stamp != e->computedStamp || ownerStamp != e->computedOwnerStamp ||
-                c->center != e->computedCenter) {
+                       c->center != e->computedCenter) {
                 e->computed = colliderPose(c, e->owner);
                 e->computedStamp = stamp;
                 e->computedOwnerStamp = ownerStamp;
@@ -573,8 +576,10 @@ struct PhysicsWorld::Impl {
         btRigidBody* body = b->body.get();
         const Transform& t = rb->gameObject()->transform;
         body->setUserIndex2(rb->gameObject()->layer);
-        const float linDamp = std::clamp(rb->linearDamping, 0.0f, 1.0f), angDamp = std::clamp(rb->angularDamping, 0.0f, 1.0f);
-        if (body->getLinearDamping() != linDamp || body->getAngularDamping() != angDamp) body->setDamping(linDamp, angDamp);
+        const float linDamp = std::clamp(rb->linearDamping, 0.0f, 1.0f),
+                    angDamp = std::clamp(rb->angularDamping, 0.0f, 1.0f);
+        if (body->getLinearDamping() != linDamp || body->getAngularDamping() != angDamp)
+            body->setDamping(linDamp, angDamp);
         if (rb->isKinematic) {
             body->setWorldTransform(btTransform(bt(t.rotation()), bt(t.position())));
             rb->pendingForce = rb->pendingTorque = glm::vec3(0.0f);
@@ -631,7 +636,8 @@ struct PhysicsWorld::Impl {
     // -- contacts ------------------------------------------------------------------------------
 
     Collider* colliderAt(const btCollisionObject* o, int childIndex) const {
-        if (o->getUserIndex() == kColliderObject) return static_cast<const ColliderEntry*>(o->getUserPointer())->collider;
+        if (o->getUserIndex() == kColliderObject)
+            return static_cast<const ColliderEntry*>(o->getUserPointer())->collider;
         if (o->getUserIndex() == kBodyObject) {
             const auto* b = static_cast<const BodyEntry*>(o->getUserPointer());
             for (const ColliderEntry* c : b->children)

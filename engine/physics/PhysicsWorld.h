@@ -64,9 +64,8 @@ public:
     void setGravity(const glm::vec3& g);
 
     // Nearest hit along the ray within maxDistance on the layers of layerMask (bit per layer).
-    bool Raycast(const glm::vec3& origin, const glm::vec3& direction, RaycastHit& hit,
-                 float maxDistance = 1e6f, int layerMask = ~0, QueryTriggers triggers = QueryTriggers::Ignore,
-                 const Rigidbody* ignore = nullptr);
+    bool Raycast(const glm::vec3& origin, const glm::vec3& direction, RaycastHit& hit, float maxDistance = 1e6f,
+                 int layerMask = ~0, QueryTriggers triggers = QueryTriggers::Ignore, const Rigidbody* ignore = nullptr);
 
     // Layers that never collide, trigger or touch each other (shared by every world, like a
     // project setting; back to "all collide" on restart).
@@ -77,8 +76,8 @@ public:
     static const ContactInfo& currentContact();
 
     // Figures for the benchmark and tests.
-    int bodyCount() const;       // Bullet collision objects in the world
-    int touchingPairs() const;   // collider pairs touching after the last step
+    int bodyCount() const;      // Bullet collision objects in the world
+    int touchingPairs() const;  // collider pairs touching after the last step
     long steps() const;
 
     // For the vehicle package: actions stepped with the world and tied to a body; they are taken

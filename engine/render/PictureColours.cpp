@@ -12,7 +12,9 @@ std::map<std::string, std::vector<glm::vec4>>& table() {
 }
 }  // namespace
 
-void PictureColours::Set(const std::string& picture, std::vector<glm::vec4> colours) { table()[picture] = std::move(colours); }
+void PictureColours::Set(const std::string& picture, std::vector<glm::vec4> colours) {
+    table()[picture] = std::move(colours);
+}
 
 std::optional<glm::vec4> PictureColours::Get(const std::string& picture, int number) {
     const auto it = table().find(picture);

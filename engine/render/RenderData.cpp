@@ -33,8 +33,7 @@ void MeshRenderer::InstanceMaterials() {
 
 static Camera* findCamera(GameObject* g, bool wantMain) {
     if (!g->activeInHierarchy()) return nullptr;
-    if (auto* c = g->GetComponent<Camera>(); c && c->enabled() && (!wantMain || g->tag == "MainCamera"))
-        return c;
+    if (auto* c = g->GetComponent<Camera>(); c && c->enabled() && (!wantMain || g->tag == "MainCamera")) return c;
     for (auto& ch : g->children())
         if (auto* c = findCamera(ch.get(), wantMain)) return c;
     return nullptr;

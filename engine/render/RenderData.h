@@ -56,7 +56,7 @@ public:
     glm::vec4 viewport{0, 0, 1, 1};  // x, y, w, h as fractions of the screen
     std::string targetTexture;       // "" draws to the screen; otherwise a named render target
     glm::vec4 backgroundColor{0.55f, 0.72f, 0.92f, 1.0f};
-    static Camera* main();           // the enabled camera tagged "MainCamera", else the first enabled one
+    static Camera* main();  // the enabled camera tagged "MainCamera", else the first enabled one
 };
 
 class Light : public Component {

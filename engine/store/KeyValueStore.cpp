@@ -45,10 +45,14 @@ constexpr const char* kExpectedColumns[] = {"key", "type", "ival", "fval", "sval
 
 int typeCode(KeyValueStore::Type t) {
     switch (t) {
-        case KeyValueStore::Type::Int: return 1;
-        case KeyValueStore::Type::Float: return 2;
-        case KeyValueStore::Type::String: return 3;
-        case KeyValueStore::Type::None: break;
+        case KeyValueStore::Type::Int:
+            return 1;
+        case KeyValueStore::Type::Float:
+            return 2;
+        case KeyValueStore::Type::String:
+            return 3;
+        case KeyValueStore::Type::None:
+            break;
     }
     return 0;
 }
@@ -56,10 +60,14 @@ int typeCode(KeyValueStore::Type t) {
 bool sameValue(const KeyValueStore::Value& a, const KeyValueStore::Value& b) {
     if (a.type != b.type) return false;
     switch (a.type) {
-        case KeyValueStore::Type::Int: return a.i == b.i;
-        case KeyValueStore::Type::Float: return std::memcmp(&a.f, &b.f, sizeof a.f) == 0;
-        case KeyValueStore::Type::String: return a.s == b.s;
-        case KeyValueStore::Type::None: return true;
+        case KeyValueStore::Type::Int:
+            return a.i == b.i;
+        case KeyValueStore::Type::Float:
+            return std::memcmp(&a.f, &b.f, sizeof a.f) == 0;
+        case KeyValueStore::Type::String:
+            return a.s == b.s;
+        case KeyValueStore::Type::None:
+            return true;
     }
     return false;
 }
@@ -114,8 +122,8 @@ bool queryFirst(sqlite3* db, const char* sql, std::string& text, int64_t& number
 
 std::string brokenStamp() {
     DateTime now = Clock::Now();
-    return fmt::format("{:04}{:02}{:02}-{:02}{:02}{:02}", now.year(), now.month(), now.day(), now.hour(),
-                       now.minute(), now.second());
+    return fmt::format("{:04}{:02}{:02}-{:02}{:02}{:02}", now.year(), now.month(), now.day(), now.hour(), now.minute(),
+                       now.second());
 }
 
 bool pathTaken(const std::string& p) {
@@ -257,8 +265,9 @@ Verdict examine(const std::string& path, sqlite3*& db, std::unordered_map<std::s
     if (text != "ok") return fail(Verdict::Broken, "integrity check failed: " + text);
     if (!query("PRAGMA application_id")) return queryFailure();
     if (number != kApplicationId) {
-        return fail(Verdict::Broken, number == 0 ? "not a settings store (an unknown SQLite database)"
-                                                 : fmt::format("belongs to another program (application id {})", number));
+        return fail(Verdict::Broken, number == 0
+                                         ? "not a settings store (an unknown SQLite database)"
+                                         : fmt::format("belongs to another program (application id {})", number));
     }
     if (!query("PRAGMA user_version")) return queryFailure();
     if (number != kSchemaVersion) {
@@ -266,7 +275,8 @@ Verdict examine(const std::string& path, sqlite3*& db, std::unordered_map<std::s
     }
 
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_info('kv') ORDER BY cid", -1, &st, nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_info('kv') ORDER BY cid", -1, &st, nullptr) !=
+        SQLITE_OK) {
         code = sqlite3_extended_errcode(db);
         err = sqlite3_errmsg(db);
         return queryFailure();
@@ -274,7 +284,8 @@ Verdict examine(const std::string& path, sqlite3*& db, std::unordered_map<std::s
     size_t column = 0;
     bool columnsMatch = true;
     while ((code = sqlite3_step(st)) == SQLITE_ROW) {
-        if (column >= std::size(kExpectedColumns) || columnText(st, 0) != kExpectedColumns[column]) columnsMatch = false;
+        if (column >= std::size(kExpectedColumns) || columnText(st, 0) != kExpectedColumns[column])
+            columnsMatch = false;
         ++column;
     }
     sqlite3_finalize(st);
@@ -284,7 +295,8 @@ Verdict examine(const std::string& path, sqlite3*& db, std::unordered_map<std::s
         return queryFailure();
     }
     if (!columnsMatch || column != std::size(kExpectedColumns)) {
-        return fail(Verdict::Broken, column == 0 ? "its table of settings is missing" : "its table of settings has the wrong columns");
+        return fail(Verdict::Broken,
+                    column == 0 ? "its table of settings is missing" : "its table of settings has the wrong columns");
     }
 
     if (sqlite3_prepare_v2(db, "SELECT key, type, ival, fval, sval FROM kv", -1, &st, nullptr) != SQLITE_OK) {
@@ -308,7 +320,7 @@ Verdict examine(const std::string& path, sqlite3*& db, std::unordered_map<std::s
             v.type = KeyValueStore::Type::Float;
             // SQLite stores a NaN as NULL, so NULL is how a saved NaN comes back.
             v.f = sqlite3_column_type(st, 3) == SQLITE_NULL ? std::numeric_limits<float>::quiet_NaN()
-                                                             : static_cast<float>(sqlite3_column_double(st, 3));
+                                                            : static_cast<float>(sqlite3_column_double(st, 3));
         } else if (type == 3) {
             v.type = KeyValueStore::Type::String;
             v.s = columnText(st, 4);
@@ -390,7 +402,8 @@ Created createFresh(const std::string& path, sqlite3*& out, std::string& reason,
     }
     std::string text, err;
     int64_t number = 0;
-    const std::string marks = fmt::format("PRAGMA application_id = {}; PRAGMA user_version = {};", kApplicationId, kSchemaVersion);
+    const std::string marks =
+        fmt::format("PRAGMA application_id = {}; PRAGMA user_version = {};", kApplicationId, kSchemaVersion);
     bool ok = queryFirst(db, "PRAGMA journal_mode = WAL", text, number, err, code);
     if (ok && text != "wal") {
         ok = false;
@@ -501,7 +514,8 @@ struct StoreOpener {
                     Log::Info("store: {} is not a file; keeping settings in memory only, nothing will be saved", path);
                     return s;
                 }
-                // SQLite may create its side files while we look; those carry nothing and go again if the file is refused.
+                // SQLite may create its side files while we look; those carry nothing and go again if the file is
+                // refused.
                 bool sideExisted[std::size(kSidecars)];
                 for (size_t i = 0; i < std::size(kSidecars); ++i) sideExisted[i] = pathTaken(path + kSidecars[i]);
                 sqlite3* db = nullptr;
@@ -533,21 +547,23 @@ struct StoreOpener {
                 if (verdict == Verdict::Unavailable) {
                     if (diskFull) s->trouble_ = KeyValueStore::Trouble::DiskFull;
                     if (busy) {
-                        Log::Info("store: {} is in use by another program ({}); keeping settings in memory only",
-                                  path, reason);
+                        Log::Info("store: {} is in use by another program ({}); keeping settings in memory only", path,
+                                  reason);
                         return s;
                     }
-                    Log::Info("store: {} cannot be used now ({}{}); it is left as it is and this run keeps its "
-                              "changes in memory only",
-                              path, reason, diskFull ? ", the disk is full" : "");
+                    Log::Info(
+                        "store: {} cannot be used now ({}{}); it is left as it is and this run keeps its "
+                        "changes in memory only",
+                        path, reason, diskFull ? ", the disk is full" : "");
                     loadReadOnly(*s, path);
                     return s;
                 }
                 std::string chosen, moved, err;
                 if (!moveAside(path, chosen, moved, err)) {
-                    Log::Info("store: {} is not a valid store ({}) and could not be moved aside ({}); "
-                              "keeping settings in memory only, nothing will be saved",
-                              path, reason, err);
+                    Log::Info(
+                        "store: {} is not a valid store ({}) and could not be moved aside ({}); "
+                        "keeping settings in memory only, nothing will be saved",
+                        path, reason, err);
                     if (movedAsideTo) *movedAsideTo = moved;
                     return s;
                 }
@@ -561,9 +577,10 @@ struct StoreOpener {
                 if (strays) {
                     std::string chosen, moved, err;
                     if (!moveAside(path, chosen, moved, err)) {
-                        Log::Info("store: files left next to the missing {} could not be moved aside ({}); "
-                                  "keeping settings in memory only, nothing will be saved",
-                                  path, err);
+                        Log::Info(
+                            "store: files left next to the missing {} could not be moved aside ({}); "
+                            "keeping settings in memory only, nothing will be saved",
+                            path, err);
                         return s;
                     }
                     Log::Info("store: moved files left next to the missing {} aside as {}-wal and the like", path,

@@ -22,9 +22,8 @@ public:
 
     template <class T>
     void AddListener(T* target, void (T::*method)(Args...)) {
-        bound_.push_back({Handle<Component>(target), [method](Component& c, Args... a) {
-                              (static_cast<T&>(c).*method)(a...);
-                          }});
+        bound_.push_back(
+            {Handle<Component>(target), [method](Component& c, Args... a) { (static_cast<T&>(c).*method)(a...); }});
     }
     void AddListener(std::function<void(Args...)> f) { runtime_.push_back(std::move(f)); }
     void RemoveAllListeners() {

@@ -39,7 +39,10 @@ public:
 class Text : public Graphic {
     ENGINE_DATA_COMPONENT(Text)
 public:
-    Text() { color = {0.1f, 0.1f, 0.1f, 1.0f}; raycastTarget = false; }
+    Text() {
+        color = {0.1f, 0.1f, 0.1f, 1.0f};
+        raycastTarget = false;
+    }
     std::string text;
     int fontSize = 24;
     TextAnchor alignment = TextAnchor::MiddleCenter;
@@ -112,7 +115,9 @@ public:
     bool expanded = false;
     UiEvent<int> onValueChanged;
     void SetValue(int v, bool notify = true);
-    void OnPointerClick() override { if (IsInteractable()) expanded = !expanded; }
+    void OnPointerClick() override {
+        if (IsInteractable()) expanded = !expanded;
+    }
 };
 
 class InputField : public Selectable {
@@ -126,7 +131,9 @@ public:
     UiEvent<std::string> onValueChanged;
     UiEvent<std::string> onEndEdit;
     void SetText(const std::string& t, bool notify = true);
-    void OnPointerClick() override { if (IsInteractable()) focused = true; }
+    void OnPointerClick() override {
+        if (IsInteractable()) focused = true;
+    }
 };
 
 // A widget that is interactable only while its group is (a disabled panel disables its buttons).

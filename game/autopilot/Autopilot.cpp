@@ -137,7 +137,8 @@ void Autopilot::plan(int state) {
             if (auto* box = dynamic_cast<engine::BoxCollider*>(c)) size = box->size;
             const glm::mat4 m = toBus * c->gameObject()->transform.localToWorld();
             for (int corner = 0; corner < 8; ++corner) {
-                const glm::vec3 k((corner & 1) ? 0.5f : -0.5f, (corner & 2) ? 0.5f : -0.5f, (corner & 4) ? 0.5f : -0.5f);
+                const glm::vec3 k((corner & 1) ? 0.5f : -0.5f, (corner & 2) ? 0.5f : -0.5f,
+                                  (corner & 4) ? 0.5f : -0.5f);
                 const glm::vec3 p = glm::vec3(m * glm::vec4(c->center + k * size, 1.0f));
                 front = std::max(front, p.z);
                 rear = std::max(rear, -p.z);
@@ -185,7 +186,8 @@ void Autopilot::plan(int state) {
             if (a < 0.0f || a > line) continue;
             redChecks_.push_back({approach, l, i >= 2, line});
         }
-    std::sort(redChecks_.begin(), redChecks_.end(), [](const RedCheck& x, const RedCheck& y) { return x.line < y.line; });
+    std::sort(redChecks_.begin(), redChecks_.end(),
+              [](const RedCheck& x, const RedCheck& y) { return x.line < y.line; });
     // Places to take slowly: the service stops freeze the bus, the toll gates open for it.
     for (const char* name : {"jiayouzhan", "xiuxiqu", "weixiu"}) {
         std::vector<engine::GameObject*> zones;
@@ -200,8 +202,8 @@ void Autopilot::plan(int state) {
     for (engine::Collider* c : colliders)
         if (c->isTrigger && c->gameObject()->name.rfind("EtcDoor", 0) == 0)
             if (const float at = track_.entry(c->gameObject(), halfWidth_); at >= 0.0f) slows_.push_back({at, tollKmh});
-    engine::Log::Info("Autopilot: track of {:.0f} units for state {}, {} red-light checks, {} slow places", track_.length(),
-                      state, redChecks_.size(), slows_.size());
+    engine::Log::Info("Autopilot: track of {:.0f} units for state {}, {} red-light checks, {} slow places",
+                      track_.length(), state, redChecks_.size(), slows_.size());
 }
 
 // ---- the console -----------------------------------------------------------------------------
@@ -220,8 +222,9 @@ void Autopilot::RegisterConsole() {
         ConsoleExtensions::SetDumpSection("autopilot", []() -> nlohmann::json {
             Autopilot* a = Instance.get();
             if (!a) return nullptr;
-            return {{"activity", a->activity}, {"stoppingFor", a->stoppingFor}, {"targetKmh", a->targetKmh}, {"progress", a->progress},
-                    {"pathLength", a->pathLength}, {"redLightStops", a->redLightStops},
+            return {{"activity", a->activity},         {"stoppingFor", a->stoppingFor},
+                    {"targetKmh", a->targetKmh},       {"progress", a->progress},
+                    {"pathLength", a->pathLength},     {"redLightStops", a->redLightStops},
                     {"trafficHolds", a->trafficHolds}, {"servicesTaken", a->servicesTaken}};
         });
         return true;

@@ -41,29 +41,28 @@ public:
 
     // ---- what it is doing (read by the console and the tests) ----
     std::string activity = "starting";
-    float targetKmh = 0.0f;       // the speed it aims for now
-    float progress = 0.0f;        // along the path it follows, units
+    float targetKmh = 0.0f;  // the speed it aims for now
+    float progress = 0.0f;   // along the path it follows, units
     float pathLength = 0.0f;
-    int redLightStops = 0;        // times it stopped for a red light
-    int trafficHolds = 0;         // times it waited for a car in its way
-    int servicesTaken = 0;        // refuels, rests and repairs paid for
-    std::string stoppingFor;      // what the next stop is for: "red light", "traffic", "bay" or empty
+    int redLightStops = 0;    // times it stopped for a red light
+    int trafficHolds = 0;     // times it waited for a car in its way
+    int servicesTaken = 0;    // refuels, rests and repairs paid for
+    std::string stoppingFor;  // what the next stop is for: "red light", "traffic", "bay" or empty
 
     // ---- how it drives ----
-    float cityKmh = 60.0f;        // where the road gives no speed
-    float maxKmh = 100.0f;        // never faster, whatever the road allows
-    float lateralAccel = 3.0f;    // m/s^2 through bends
-    float comfortBrake = 2.0f;    // m/s^2 for stops it sees coming
-    float firmBrake = 4.0f;       // m/s^2 it may use for a light that changes
-    float bayBrake = 1.2f;        // m/s^2 into a bay
-    float serviceKmh = 25.0f;     // through a service stop's zone (it freezes the bus)
+    float cityKmh = 60.0f;      // where the road gives no speed
+    float maxKmh = 100.0f;      // never faster, whatever the road allows
+    float lateralAccel = 3.0f;  // m/s^2 through bends
+    float comfortBrake = 2.0f;  // m/s^2 for stops it sees coming
+    float firmBrake = 4.0f;     // m/s^2 it may use for a light that changes
+    float bayBrake = 1.2f;      // m/s^2 into a bay
+    float serviceKmh = 25.0f;   // through a service stop's zone (it freezes the bus)
     float tollKmh = 35.0f;
-    float gaugeToServe = 60.0f;   // a service stop is taken when its gauge is below this
+    float gaugeToServe = 60.0f;  // a service stop is taken when its gauge is below this
 
     void OnEnable() override;
     void OnDisable() override;
     void Update() override;
-
 
     // A polyline the bus follows, with the distance along it at each point. Lookups near a hint
     // search only the stretch of track around it; a lookup over the whole track goes through a
@@ -138,7 +137,7 @@ private:
     void hold(vehicle::VehicleController* v);
 
     Track track_;
-    int trackState_ = -1;       // the level state the track was made for
+    int trackState_ = -1;  // the level state the track was made for
     std::vector<RedCheck> redChecks_;
     std::vector<Slow> slows_;
     float stopTarget_ = -1.0f;  // where the front of the bus should come to rest (-1: none)
@@ -150,14 +149,14 @@ private:
     double limitCheckedAt_ = -1.0;
     double lastPress_ = -10.0;
     double standingSince_ = -1.0;
-    float creep_ = 0.0f;        // extra way into a bay that did not count the bus yet
+    float creep_ = 0.0f;  // extra way into a bay that did not count the bus yet
     bool stoppedForRed_ = false;
-    float cruise_ = 0.0f;       // throttle learnt for holding the speed against the drag
-    bool driving_ = false;      // the drive has been started (the pre-drive panel is behind it)
-    float greenIn_ = -1.0f;     // seconds until the red light ahead turns green (-1: unknown)
+    float cruise_ = 0.0f;    // throttle learnt for holding the speed against the drag
+    bool driving_ = false;   // the drive has been started (the pre-drive panel is behind it)
+    float greenIn_ = -1.0f;  // seconds until the red light ahead turns green (-1: unknown)
     bool heldForTraffic_ = false;
     double popUpSince_ = -1.0;
     double deadlockSince_ = -1.0;
-    float decidedLine_ = -1.0f;  // the last decision about a light, for the log
+    float decidedLine_ = -1.0f;      // the last decision about a light, for the log
     const char* decided_ = nullptr;  // a car in the way has been waiting for the bus since
 };

@@ -23,7 +23,9 @@ inline constexpr float kCheckDepth = 3.0f;  // the red-light check beyond the st
 
 inline glm::vec2 flat(const glm::vec3& v) { return {v.x, v.z}; }
 
-inline float stoppingSpeed(float distance, float decel) { return distance <= 0.0f ? 0.0f : std::sqrt(2.0f * decel * distance); }
+inline float stoppingSpeed(float distance, float decel) {
+    return distance <= 0.0f ? 0.0f : std::sqrt(2.0f * decel * distance);
+}
 
 // Every object of the loaded scenes with this exact name.
 inline void findAll(engine::GameObject* g, std::string_view name, std::vector<engine::GameObject*>& out) {

@@ -45,9 +45,12 @@ float Autopilot::redLightStop(float front, float speed) {
             decide(c, "stopping for red", 0.0, 0.0);
             // Known phase: arrive as it turns green rather than stand at the line.
             const PhaseWatch& w = phases_[{l, c.xRoad}];
-            const double steady = Traffic_LightCtr::kSteady + Traffic_LightCtr::kBlinks * 2.0 * Traffic_LightCtr::kBlinkHalf;
-            if (w.since >= 0.0) greenIn_ = static_cast<float>(steady - (now - w.since));
-            else greenIn_ = -1.0f;
+            const double steady =
+                Traffic_LightCtr::kSteady + Traffic_LightCtr::kBlinks * 2.0 * Traffic_LightCtr::kBlinkHalf;
+            if (w.since >= 0.0)
+                greenIn_ = static_cast<float>(steady - (now - w.since));
+            else
+                greenIn_ = -1.0f;
             return stopAt;
         }
         const auto signal = c.xRoad ? l->xSignal() : l->zSignal();
@@ -58,9 +61,11 @@ float Autopilot::redLightStop(float front, float speed) {
         if (w.blinkSince >= 0.0) {
             left = Traffic_LightCtr::kBlinks * 2.0 * Traffic_LightCtr::kBlinkHalf - (now - w.blinkSince);
         } else if (w.since >= 0.0) {
-            left = Traffic_LightCtr::kSteady - (now - w.since) + Traffic_LightCtr::kBlinks * 2.0 * Traffic_LightCtr::kBlinkHalf;
+            left = Traffic_LightCtr::kSteady - (now - w.since) +
+                   Traffic_LightCtr::kBlinks * 2.0 * Traffic_LightCtr::kBlinkHalf;
         } else {
-            left = Traffic_LightCtr::kBlinks * 2.0 * Traffic_LightCtr::kBlinkHalf;  // seen mid-phase: the least it can be
+            left =
+                Traffic_LightCtr::kBlinks * 2.0 * Traffic_LightCtr::kBlinkHalf;  // seen mid-phase: the least it can be
         }
         // Clear means the whole bus past the check just beyond the line before it goes live, at
         // the speed the bends there allow (a turn is taken slowly).
@@ -125,7 +130,8 @@ float Autopilot::trafficStop(float front, float speed, float horizon) {
     // The stretch of track every car is looked up on, and its box: once per step, not per car.
     const float hint = front + reach / 2.0f, window = reach / 2.0f + 10.0f;
     glm::vec2 boxLo(1e30f), boxHi(-1e30f);
-    for (size_t i = track_.firstPointFrom(hint - window); i < track_.points.size() && track_.cumulative[i - 1] <= hint + window; ++i) {
+    for (size_t i = track_.firstPointFrom(hint - window);
+         i < track_.points.size() && track_.cumulative[i - 1] <= hint + window; ++i) {
         boxLo = glm::min(boxLo, glm::min(flat(track_.points[i - 1]), flat(track_.points[i])));
         boxHi = glm::max(boxHi, glm::max(flat(track_.points[i - 1]), flat(track_.points[i])));
     }
@@ -136,8 +142,8 @@ float Autopilot::trafficStop(float front, float speed, float horizon) {
         if (!car || !car->gameObject()->activeInHierarchy()) continue;
         const glm::vec3 pos = car->transform().position();
         if (glm::distance(flat(pos), here) > scan) continue;
-        const bool held = car->holding == traffic::TrafficCar::Holding::Signal ||
-                          car->holding == traffic::TrafficCar::Holding::Bus;
+        const bool held =
+            car->holding == traffic::TrafficCar::Holding::Signal || car->holding == traffic::TrafficCar::Holding::Bus;
         const glm::vec3 vel = held ? glm::vec3(0.0f) : car->transform().forward() * car->speed;
         const float clearance = halfWidth_ + car->width / 2.0f + 0.8f;
         // A car whose whole way over the look-ahead stays clear of that stretch's box cannot

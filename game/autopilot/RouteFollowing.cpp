@@ -26,7 +26,8 @@ float Autopilot::vertexSpeed(size_t i) const {
 // The slowest bend between two distances along the track (the bus centre's, front's aside).
 float Autopilot::bendSpeed(float from, float to) const {
     float v = 1e3f;
-    for (size_t i = track_.firstPointFrom(from - length_); i + 1 < track_.points.size() && track_.cumulative[i] <= to; ++i)
+    for (size_t i = track_.firstPointFrom(from - length_); i + 1 < track_.points.size() && track_.cumulative[i] <= to;
+         ++i)
         v = std::min(v, vertexSpeed(i));
     return v;
 }
@@ -90,8 +91,7 @@ void Autopilot::followTrack(vehicle::VehicleController* v, float stopAt, float s
         // Gently when there is room, else as firmly as it decided it could.
         if (speed * speed / (2.0f * comfortBrake) > red - front - 0.5f) brakeFor = firmBrake;
         // Roll up to the line in time with the green, at no less than a walking pace.
-        if (greenIn_ > 0.5f && red - front > 5.0f)
-            target = std::min(target, std::max((red - front) / greenIn_, 3.0f));
+        if (greenIn_ > 0.5f && red - front > 5.0f) target = std::min(target, std::max((red - front) / greenIn_, 3.0f));
         if (!stoppedForRed_ && red - front < 40.0f) {
             stoppedForRed_ = true;
             ++redLightStops;

@@ -47,7 +47,8 @@ void Autopilot::Track::set(const std::vector<glm::vec3>& pts) {
     for (size_t c = 1; c < cellStart_.size(); ++c) cellStart_[c] += cellStart_[c - 1];
     cellSegments_.resize(cellStart_.back());
     std::vector<uint32_t> fill(cellStart_.begin(), cellStart_.end() - 1);
-    for (size_t i = 1; i < points.size(); ++i) cellsOf(i, [&](size_t c) { cellSegments_[fill[c]++] = static_cast<uint32_t>(i); });
+    for (size_t i = 1; i < points.size(); ++i)
+        cellsOf(i, [&](size_t c) { cellSegments_[fill[c]++] = static_cast<uint32_t>(i); });
 }
 
 glm::vec3 Autopilot::Track::at(float s) const {
@@ -58,7 +59,8 @@ glm::vec3 Autopilot::Track::at(float s) const {
         const glm::vec3 d = headingAt(length());
         return points.back() + d * (s - length());
     }
-    const size_t i = static_cast<size_t>(std::upper_bound(cumulative.begin(), cumulative.end(), s) - cumulative.begin());
+    const size_t i =
+        static_cast<size_t>(std::upper_bound(cumulative.begin(), cumulative.end(), s) - cumulative.begin());
     const float seg = cumulative[i] - cumulative[i - 1];
     const float t = seg > 0.0f ? (s - cumulative[i - 1]) / seg : 0.0f;
     return glm::mix(points[i - 1], points[i], t);
@@ -127,7 +129,8 @@ float Autopilot::Track::locateAnywhere(const glm::vec3& p3, float hint) const {
     const glm::vec2 p = flat(p3);
     const glm::vec2 g = (p - gridMin_) / cell_;
     // Far outside the grid the rings would mostly be empty: scan instead.
-    if (g.x < -4.0f || g.y < -4.0f || g.x > static_cast<float>(gridW_) + 4.0f || g.y > static_cast<float>(gridH_) + 4.0f)
+    if (g.x < -4.0f || g.y < -4.0f || g.x > static_cast<float>(gridW_) + 4.0f ||
+        g.y > static_cast<float>(gridH_) + 4.0f)
         return locateByScan(p3, hint, std::abs(hint) + length() + 1.0f);
     const int cx = static_cast<int>(std::floor(g.x)), cz = static_cast<int>(std::floor(g.y));
     if (++lookup_ == 0) {

@@ -41,22 +41,32 @@ void PlayerCtr::OnEnable() {
 
 std::string PlayerCtr::BodyMaterialName(int bus) {
     switch (bus) {
-        case 0: return "M_jianghuai_body";
-        case 1: return "M_Minibus_BODY";
-        case 2: return "M_VW_body_1";
-        case 3: return "minivan_body";
-        case 4: return "T_bashu_04_body";
-        case 5: return "M_K9_1";
+        case 0:
+            return "M_jianghuai_body";
+        case 1:
+            return "M_Minibus_BODY";
+        case 2:
+            return "M_VW_body_1";
+        case 3:
+            return "minivan_body";
+        case 4:
+            return "T_bashu_04_body";
+        case 5:
+            return "M_K9_1";
         case 6:
-        case 10: return "M_yutong_body";
-        case 7: return "BK652";
+        case 10:
+            return "M_yutong_body";
+        case 7:
+            return "BK652";
         case 8:
         case 9:
         case 11:
         case 12:
         case 13:
-        case 14: return "opalin_0";
-        default: return "";
+        case 14:
+            return "opalin_0";
+        default:
+            return "";
     }
 }
 
@@ -79,9 +89,7 @@ glm::vec4 PlayerCtr::ownColor(int bus) {
     return bus < static_cast<int>(fallback.size()) ? fallback[static_cast<size_t>(bus)] : glm::vec4(1.0f);
 }
 
-void PlayerCtr::redrawGarageMarks() {
-    EventCtrl::Instance().DispatchEvent(EventCtrlType::BusPaintChanged);
-}
+void PlayerCtr::redrawGarageMarks() { EventCtrl::Instance().DispatchEvent(EventCtrlType::BusPaintChanged); }
 
 void PlayerCtr::SetBody() {
     if (!GameDataManager::GetBool("hasCreateCmp3")) return;  // no company yet: the model's own look
@@ -95,7 +103,8 @@ void PlayerCtr::SetBody() {
 
     const int icon = GameDataManager::GetInt("icon1");
     std::string logo = BusPalette::LogoSprite(icon);
-    if (const auto* shown = BusPalette::showroom.get(); shown && icon >= 0 && icon < static_cast<int>(shown->logos->size()))
+    if (const auto* shown = BusPalette::showroom.get();
+        shown && icon >= 0 && icon < static_cast<int>(shown->logos->size()))
         logo = (*shown->logos)[static_cast<size_t>(icon)];
     for (auto& img : cmpImg)
         if (img) img->sprite = logo;

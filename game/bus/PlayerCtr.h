@@ -23,15 +23,15 @@ public:
     // The node with the bus's rigid body (engine::Rigidbody), taken when the bus is created;
     // frozen (kinematic) before a level loads.
     engine::Handle<engine::GameObject> trig;
-    engine::Handle<engine::AudioSource> soundplay;  // horn and door sounds
-    engine::Handle<engine::Animator> copilot;       // the co-driver figure
-    std::vector<engine::Handle<engine::Text>> carID;     // identification texts on the body
+    engine::Handle<engine::AudioSource> soundplay;                // horn and door sounds
+    engine::Handle<engine::Animator> copilot;                     // the co-driver figure
+    std::vector<engine::Handle<engine::Text>> carID;              // identification texts on the body
     std::vector<engine::Handle<engine::MeshRenderer>> carbodymr;  // the paintable body renderers
-    std::vector<std::string> busSkin;                    // [0] plain body texture, [1..12] skins
-    std::vector<engine::Handle<engine::Image>> cmpImg;  // spots that show the company logo
-    std::vector<engine::Handle<engine::Text>> cmpname;  // spots that show the company name
-    glm::vec4 defColor{0.85f, 0.85f, 0.85f, 1.0f};      // the unnamed materials in the default paint
-    engine::Handle<engine::GameObject> carSounds;       // "All Audio Sources", found on first use
+    std::vector<std::string> busSkin;                             // [0] plain body texture, [1..12] skins
+    std::vector<engine::Handle<engine::Image>> cmpImg;            // spots that show the company logo
+    std::vector<engine::Handle<engine::Text>> cmpname;            // spots that show the company name
+    glm::vec4 defColor{0.85f, 0.85f, 0.85f, 1.0f};                // the unnamed materials in the default paint
+    engine::Handle<engine::GameObject> carSounds;                 // "All Audio Sources", found on first use
 
     void Awake() override;
     void OnEnable() override;
@@ -48,12 +48,12 @@ public:
     void DestroySelf();
 
     // ==== driving side (defined in PlayerCarDriving.cpp) ====
-    engine::Handle<engine::GameObject> Seats;            // child i: seat group i; its children the seat spots
-    engine::Handle<engine::GameObject> copilotSeats;     // turned while the co-driver is out of the seat
-    engine::Handle<engine::GameObject> wait_peoplePath;  // the boarding path, points in order
-    engine::Handle<engine::GameObject> Luggages;         // child i: the luggage of seat group i
+    engine::Handle<engine::GameObject> Seats;                // child i: seat group i; its children the seat spots
+    engine::Handle<engine::GameObject> copilotSeats;         // turned while the co-driver is out of the seat
+    engine::Handle<engine::GameObject> wait_peoplePath;      // the boarding path, points in order
+    engine::Handle<engine::GameObject> Luggages;             // child i: the luggage of seat group i
     std::vector<engine::Handle<engine::Animator>> car_anis;  // one per dashboard toggle: "open", "close"
-    engine::Handle<engine::Image> wiper;                 // the wiper icon
+    engine::Handle<engine::Image> wiper;                     // the wiper icon
     engine::Handle<engine::Animator> LeftSignal, RightSignal, Hazard;  // in-cab indicator lamps
     engine::Handle<engine::Image> FuelIcon, Lights, Park2;             // in-cab warning icons
     // Parts that stay off in the showroom and read the road once the bus drives (the road's

@@ -10,9 +10,7 @@ EventCtrl& EventCtrl::Instance() {
     return instance;
 }
 
-void EventCtrl::AddListener(EventCtrlType key, Listener listener) {
-    listeners_[key].push_back(std::move(listener));
-}
+void EventCtrl::AddListener(EventCtrlType key, Listener listener) { listeners_[key].push_back(std::move(listener)); }
 
 void EventCtrl::PopListener(EventCtrlType key, const Listener& listener) {
     auto it = listeners_.find(key);

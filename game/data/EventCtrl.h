@@ -31,7 +31,7 @@ public:
     public:
         // The method may be the owner's own or one it inherits (Of(this, &Base::Refresh)).
         template <class T, class M>
-            requires std::is_base_of_v<M, T>
+        requires std::is_base_of_v<M, T>
         static Listener Of(T* owner, void (M::*method)()) {
             Listener l;
             l.owner_ = static_cast<const void*>(owner);

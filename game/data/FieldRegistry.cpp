@@ -254,8 +254,8 @@ json* elementAt(json& root, std::string_view name, const std::vector<size_t>& in
             return nullptr;
         }
         if (indices[d] >= at->size()) {
-            error = pathText(name, indices, d + 1) + ": index out of range (" + std::to_string(at->size()) +
-                    " elements)";
+            error =
+                pathText(name, indices, d + 1) + ": index out of range (" + std::to_string(at->size()) + " elements)";
             return nullptr;
         }
         at = &(*at)[indices[d]];

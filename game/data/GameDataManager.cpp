@@ -99,8 +99,7 @@ std::vector<float> GameDataManager::GetFloatArray(const std::string& key) {
 }
 
 void GameDataManager::SetStringArray(const std::string& key, const std::vector<std::string>& values) {
-    writeArray(key, kStringArray, values,
-               [](const std::string& k, const std::string& v) { Prefs::SetString(k, v); });
+    writeArray(key, kStringArray, values, [](const std::string& k, const std::string& v) { Prefs::SetString(k, v); });
 }
 std::vector<std::string> GameDataManager::GetStringArray(const std::string& key) {
     return readArray<std::string>(key, kStringArray, [](const std::string& k) { return Prefs::GetString(k); });

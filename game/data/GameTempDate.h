@@ -39,7 +39,7 @@ struct GameTempDateRecord {
     int money = 5000;
     int diamond = 10;
     int lv = 1;
-    int lvxp = 0;  // 100 per level
+    int lvxp = 0;         // 100 per level
     int lotteryTime = 5;  // lucky-wheel spins left today
     int carIndex = 0;
     int Qualityvalue = 1;
@@ -47,8 +47,8 @@ struct GameTempDateRecord {
     std::vector<int> porpsNum = std::vector<int>(6, 2);
     // The bus's condition carried from level to level: [0] fuel %, [1] driver stamina %, [2] condition %.
     std::vector<int> tInfopercentage = std::vector<int>(3, 100);
-    std::vector<std::string> carId = busNames();  // the text on the bus body
-    std::vector<int> carUnlockNum = firstOnly(kBusCount);  // 1 = owned
+    std::vector<std::string> carId = busNames();                    // the text on the bus body
+    std::vector<int> carUnlockNum = firstOnly(kBusCount);           // 1 = owned
     std::vector<int> skinOrcolor = std::vector<int>(kBusCount, 0);  // 1 = wears a skin, 0 = a colour
     std::vector<int> colorCSNum = std::vector<int>(kBusCount, 0);
     std::vector<int> skinCSNum = std::vector<int>(kBusCount, 0);

@@ -105,10 +105,14 @@ std::string rowText(int column) {
 
 std::string Game_Manager::announcementWords(int bobaType, int SoundIndex) const {
     switch (bobaType) {
-        case 1: return announcements::DepartureSentence(rowText(kLvOrigin), rowText(kLvDestination));
-        case 2: return announcements::ArrivalSentence(rowText(kLvDestination));
-        case 3: return announcements::RoadSentence(SoundIndex);
-        default: return {};
+        case 1:
+            return announcements::DepartureSentence(rowText(kLvOrigin), rowText(kLvDestination));
+        case 2:
+            return announcements::ArrivalSentence(rowText(kLvDestination));
+        case 3:
+            return announcements::RoadSentence(SoundIndex);
+        default:
+            return {};
     }
 }
 

@@ -153,7 +153,8 @@ void Game_Manager::InitCarPeople(bool isShow) {
         for (auto& spot : group->children()) {
             if (spot->childCount() > 0) continue;
             const int r = engine::Random::Range(0, 100);
-            engine::GameObject* seated = engine::Instantiate(models[static_cast<size_t>(r) % models.size()], spot.get());
+            engine::GameObject* seated =
+                engine::Instantiate(models[static_cast<size_t>(r) % models.size()], spot.get());
             if (!seated) continue;
             seated->transform.localPosition = glm::vec3(0.0f);
             seated->transform.localEulerAngles = glm::vec3(0.0f);
@@ -200,7 +201,9 @@ void Game_Manager::BobaoSound(int bobaType, int SoundIndex) {
         found = pick(BobaoEndPath, route, clip);
     else if (bobaType == 3)
         found = pick(BobaoRoad, SoundIndex, clip);
-    if (!found) engine::Log::Info("BobaoSound: no clip for announcement type {} index {}", bobaType, bobaType == 3 ? SoundIndex : route);
+    if (!found)
+        engine::Log::Info("BobaoSound: no clip for announcement type {} index {}", bobaType,
+                          bobaType == 3 ? SoundIndex : route);
     // The words go with the chime: spoken where a synthesiser runs, and shown as the caption.
     const std::string words = announcementWords(bobaType, SoundIndex);
     if (source && found) {

@@ -19,8 +19,7 @@ using nlohmann::json;
 
 template <class T>
 void level(const std::string& name, T Game_Manager::*field, FieldRegistry::Rules<T> rules = {}) {
-    FieldRegistry::Bind<T>("Game_Manager." + name,
-                           std::function<T*()>([field]() -> T* {
+    FieldRegistry::Bind<T>("Game_Manager." + name, std::function<T*()>([field]() -> T* {
                                Game_Manager* gm = Game_Manager::Instance.get();
                                return gm ? &(gm->*field) : nullptr;
                            }),
@@ -29,8 +28,7 @@ void level(const std::string& name, T Game_Manager::*field, FieldRegistry::Rules
 
 template <class T>
 void carData(const std::string& name, T PlayerCarData::*field, FieldRegistry::Rules<T> rules = {}) {
-    FieldRegistry::Bind<T>("Player_CarData." + name,
-                           std::function<T*()>([field]() -> T* {
+    FieldRegistry::Bind<T>("Player_CarData." + name, std::function<T*()>([field]() -> T* {
                                Game_Manager* gm = Game_Manager::Instance.get();
                                return gm ? &(gm->Player_CarData.*field) : nullptr;
                            }),
@@ -244,12 +242,12 @@ void Game_Manager::RegisterConsoleFields() {
 
         popUp("pType", &RePop_Up::pType);
         popUp("Dtime", &RePop_Up::Dtime);
-        FieldRegistry::Bind<std::vector<int>>(
-            "TpopUp.tInfopercentage", std::function<std::vector<int>*()>([]() -> std::vector<int>* {
-                Game_Manager* gm = Game_Manager::Instance.get();
-                return gm ? &RePop_Up::gauges() : nullptr;
-            }),
-            fixed<std::vector<int>>());
+        FieldRegistry::Bind<std::vector<int>>("TpopUp.tInfopercentage",
+                                              std::function<std::vector<int>*()>([]() -> std::vector<int>* {
+                                                  Game_Manager* gm = Game_Manager::Instance.get();
+                                                  return gm ? &RePop_Up::gauges() : nullptr;
+                                              }),
+                                              fixed<std::vector<int>>());
 
         addFuel();
         addCommands();

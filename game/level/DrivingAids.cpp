@@ -82,7 +82,8 @@ void Game_Manager::GameQualitySettings(int Type) {
             QualitySettings::antiAliasing = 4;
             anisotropicFiltering = 2;
             break;
-        default: return;
+        default:
+            return;
     }
     QualitySettings::level = Type;
 }
@@ -123,13 +124,15 @@ void Game_Manager::CameraSacle(bool isReduce) {
     const float scale = isReduce ? 1.0f : 5.0f;
     if (engine::Camera* cam = Player_CarData.MiniMapCamera.get()) {
         engine::Handle<engine::Camera> target(cam);
-        engine::tween::Float(cam->orthographicSize, size, 1.0f,
-                             [target](float v) {
-                                 if (target) target->orthographicSize = v;
-                             },
-                             cam->gameObject());
+        engine::tween::Float(
+            cam->orthographicSize, size, 1.0f,
+            [target](float v) {
+                if (target) target->orthographicSize = v;
+            },
+            cam->gameObject());
     }
-    if (Player_CarData.miniMap_carPOS) engine::tween::Scale(Player_CarData.miniMap_carPOS.get(), glm::vec3(scale), 1.0f);
+    if (Player_CarData.miniMap_carPOS)
+        engine::tween::Scale(Player_CarData.miniMap_carPOS.get(), glm::vec3(scale), 1.0f);
 }
 
 void Game_Manager::LightChange(int lightType, bool isActive) {
@@ -214,9 +217,8 @@ void Game_Manager::RegisterAidsConsole() {
                                   {"centredOnBus", bus && bus->car && t->center.get() == bus->car.get()}};
             }
             if (auto* watch = dynamic_cast<FPSDisplay*>(gm->FpsCheck.get()))
-                out["fpsWatch"] = {{"enabled", watch->enabled()},
-                                   {"deltaTime", watch->deltaTime},
-                                   {"exceedTime", watch->exceedTime}};
+                out["fpsWatch"] = {
+                    {"enabled", watch->enabled()}, {"deltaTime", watch->deltaTime}, {"exceedTime", watch->exceedTime}};
             if (PlayerCtr* bus = PlayerCtr::Instance.get(); bus && bus->car)
                 if (auto* v = bus->car->GetComponent<vehicle::VehicleController>()) {
                     json wheels = json::array();

@@ -40,10 +40,17 @@ void Game_Manager::GameOver(bool _isWin) {
                     if (GetDdImg) GetDdImg->SetActive(false);
                     coins = SaturatingMul(coins, 2);
                     break;
-                case 1: diamonds = 10; break;
-                case 2: diamonds = 20; break;
-                case 3: diamonds = 30; break;
-                default: break;
+                case 1:
+                    diamonds = 10;
+                    break;
+                case 2:
+                    diamonds = 20;
+                    break;
+                case 3:
+                    diamonds = 30;
+                    break;
+                default:
+                    break;
             }
             if (diamonds > 0) {
                 textOf(childOf(GetDdImg.get(), 0), "+ " + std::to_string(diamonds));
@@ -71,7 +78,8 @@ void Game_Manager::GameOver(bool _isWin) {
 
     if (engine::GameObject* xpBlock = childOf(root, 2)) {
         if (engine::GameObject* barObj = xpBlock->child(0))
-            if (auto* bar = barObj->GetComponent<engine::Scrollbar>()) bar->size = static_cast<float>(GameTempDate.lvxp) * 0.01f;
+            if (auto* bar = barObj->GetComponent<engine::Scrollbar>())
+                bar->size = static_cast<float>(GameTempDate.lvxp) * 0.01f;
         textOf(xpBlock->child(1), "等级 " + std::to_string(GameTempDate.lv));
         textOf(xpBlock->child(2), "经验： " + std::to_string(GameTempDate.lvxp) + "/100");
         textOf(xpBlock->child(3), "等级 " + std::to_string(int64_t{GameTempDate.lv} + 1));

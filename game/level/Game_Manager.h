@@ -35,22 +35,22 @@ struct PassengerWalkers {
 class PlayerCarData {
 public:
     engine::Handle<engine::GameObject> speedPanel;  // hidden in the in-cab view
-    int CControlspeed = 80;                          // cruise speed, km/h, 20 to 120
-    float curspeed = 0.0f;                           // the speedometer's km/h, written by the vehicle
-    engine::Handle<engine::Text> speedText;          // the speedometer's number, whole km/h
-    float gasR = 0.0f;                               // accelerator pedal 0..1
-    float breakR = 0.0f;                             // handbrake lever 0..1
+    int CControlspeed = 80;                         // cruise speed, km/h, 20 to 120
+    float curspeed = 0.0f;                          // the speedometer's km/h, written by the vehicle
+    engine::Handle<engine::Text> speedText;         // the speedometer's number, whole km/h
+    float gasR = 0.0f;                              // accelerator pedal 0..1
+    float breakR = 0.0f;                            // handbrake lever 0..1
     engine::Handle<engine::Text> CControlText;
-    engine::Handle<engine::Text> engine_Text;        // label of the engine button
+    engine::Handle<engine::Text> engine_Text;  // label of the engine button
     bool engineState = false;
     bool activeCControl = false;
     engine::Handle<engine::GameObject> miniMap_carPOS;  // bus icon on the mini-map
     engine::Handle<engine::GameObject> miniMap;         // the mini-map rig
     engine::Handle<engine::Camera> m_camera;            // the driving camera
     engine::Handle<engine::Camera> MiniMapCamera;
-    engine::Handle<engine::GameObject> Paths;           // the driving path: route points in order
+    engine::Handle<engine::GameObject> Paths;  // the driving path: route points in order
     engine::Handle<engine::GameObject> BigMiniMap;
-    std::vector<engine::Handle<engine::Image>> tdoor;   // [0] blinks while the doors are awaited
+    std::vector<engine::Handle<engine::Image>> tdoor;              // [0] blinks while the doors are awaited
     std::vector<bool> car_check = std::vector<bool>(4, false);     // 0 wipers, 2 and 3 the doors
     std::vector<bool> AniisPlaying = std::vector<bool>(4, false);  // toggle animating, locked
 };
@@ -58,7 +58,6 @@ public:
 // The pop-up layer and the gauges.
 class RePop_Up {
 public:
-
     // Children by index: 0 service stop (its child 1 the confirmation box), 1 emergency,
     // 2 centre hint box, 3 result panel, 4 pause panel, 5 boarding wait.
     engine::Handle<engine::GameObject> Pop_Up;
@@ -126,8 +125,8 @@ public:
     engine::Handle<engine::Scrollbar> gearBar;
     engine::Handle<engine::Text> diamondNum;
     std::vector<std::string> BobaoPath, BobaoEndPath, BobaoRoad;  // announcements
-    engine::Handle<engine::Text> Toast;  // its parent is the toast box
-    std::vector<engine::Handle<engine::Animator>> lights;  // 0 hazard set, 1 to 8 single lamps
+    engine::Handle<engine::Text> Toast;                           // its parent is the toast box
+    std::vector<engine::Handle<engine::Animator>> lights;         // 0 hazard set, 1 to 8 single lamps
     float s_distance = 0.0f;
     std::vector<glm::vec3> paintPos, PathPos;
     glm::vec3 carRos{0.0f};
@@ -146,8 +145,8 @@ public:
     int timer = 0;
     int peopleNum = 0;
     engine::Handle<engine::GameObject> lightUI;
-    std::vector<std::string> peopletext = {"司机的驾照从烤肉店考的吧?", "嚯!您驾驶技术有待提升啊",
-                                           "幸好我系了安全带!", "怎么回事儿?这都能撞上啊"};
+    std::vector<std::string> peopletext = {"司机的驾照从烤肉店考的吧?", "嚯!您驾驶技术有待提升啊", "幸好我系了安全带!",
+                                           "怎么回事儿?这都能撞上啊"};
     int tpanelType = 0;
     bool showHintCD = false;
     bool hasShowetc = false;
@@ -272,7 +271,7 @@ public:
     float vehicleFuelCapacity() const;  // tank capacity
     void setVehicleFuel(float content);
     void setVehicleConsumption(float rate);
-    void vehicleStop();                 // speed value 0
+    void vehicleStop();  // speed value 0
     void setBusKinematic(bool kinematic);
     bool busKinematic() const;
     // Fills the tank to the share of its capacity that the record carried over from the last run

@@ -44,7 +44,8 @@ void Game_Manager::Updatethreeinfo() {
         text->text = std::to_string(value) + "%";
         engine::GameObject* frame = text->gameObject()->parent();
         if (!frame) continue;
-        if (auto* img = frame->GetComponent<engine::Image>()) img->color = value <= 20 ? kRed : value < 50 ? kYellow : kGreen;
+        if (auto* img = frame->GetComponent<engine::Image>())
+            img->color = value <= 20 ? kRed : value < 50 ? kYellow : kGreen;
         if (engine::GameObject* mark = frame->child(1)) mark->SetActive(value < 50);
     }
 }
@@ -163,9 +164,15 @@ void Game_Manager::ShowPop_UpHint(int _type) {
             StartCoroutine(Tool::DelayFuc([this] { showHintCD = false; }, 3.0f), "ComplaintCooldown");
             break;
         }
-        case 8: setText("油量不足"); break;
-        case 9: setText("司机已疲劳，需要休息"); break;
-        case 10: setText("车辆已故障严重，需修理"); break;
+        case 8:
+            setText("油量不足");
+            break;
+        case 9:
+            setText("司机已疲劳，需要休息");
+            break;
+        case 10:
+            setText("车辆已故障严重，需修理");
+            break;
         case 11:
             if (!hasShowetc) {
                 setText("高速费用  金币-" + std::to_string(feeAt(0)));
@@ -182,7 +189,8 @@ void Game_Manager::ShowPop_UpHint(int _type) {
             setText("逆行  金币-" + std::to_string(feeAt(2)));
             GameTempDate.kcCoin = SaturatingSub(GameTempDate.kcCoin, feeAt(2));
             break;
-        default: break;
+        default:
+            break;
     }
     // A newer hint always gets its full three seconds.
     StopCoroutine("DelayHide");

@@ -57,7 +57,8 @@ void Game_Manager::Start() {
 
     UpdateCoin();
     const int bus = GameTempDate.carIndex;
-    if (tbusIcon && bus >= 0 && bus < static_cast<int>(busIcon.size())) tbusIcon->sprite = busIcon[static_cast<size_t>(bus)];
+    if (tbusIcon && bus >= 0 && bus < static_cast<int>(busIcon.size()))
+        tbusIcon->sprite = busIcon[static_cast<size_t>(bus)];
 }
 
 void Game_Manager::OnDestroy() {
@@ -178,12 +179,23 @@ void Game_Manager::ShowPlayHint(int Type) {
                    "PlayHintHide");
     std::string text;
     switch (Type) {
-        case 1: text = "请将车辆停稳至区域中心"; break;
-        case 2: text = "打开车门，等待乘客"; break;
-        case 3: text = "驾驶车辆至目的地"; break;
-        case 5: text = "前往指定位置下客"; break;
-        case 6: text = "完成当前线路"; break;
-        default: break;
+        case 1:
+            text = "请将车辆停稳至区域中心";
+            break;
+        case 2:
+            text = "打开车门，等待乘客";
+            break;
+        case 3:
+            text = "驾驶车辆至目的地";
+            break;
+        case 5:
+            text = "前往指定位置下客";
+            break;
+        case 6:
+            text = "完成当前线路";
+            break;
+        default:
+            break;
     }
     if (playHint) playHint->text = text;
     if (Type == 1 && BusStationPaths) BusStationPaths->SetActive(false);

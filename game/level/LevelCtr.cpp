@@ -22,7 +22,8 @@ void LevelCtr::Awake() {
 
     engine::GameObject* bus = holder && holder->playerCar ? holder->playerCar.get() : nullptr;
     if (bus) {
-        if (auto* carried = bus->GetComponent<PlayerCtr>(); carried && !carried->Seats && dressBus) dressBus(bus, carried);
+        if (auto* carried = bus->GetComponent<PlayerCtr>(); carried && !carried->Seats && dressBus)
+            dressBus(bus, carried);
         bus->SetParent(gameObject());
         bus->SetActive(true);
         if (auto* ctr = bus->GetComponent<PlayerCtr>()) PlayerCtr::Instance = ctr;

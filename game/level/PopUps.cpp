@@ -18,11 +18,16 @@ constexpr int kNoItem = -1;
 // The item each pop-up type takes, by its index in porpsNum.
 int itemOf(int type) {
     switch (type) {
-        case 3: return 4;  // 油霸
-        case 4: return 0;  // 红牛
-        case 5: return 3;  // 修理箱
-        case 6: return 1;  // 快速上车券
-        default: return kNoItem;
+        case 3:
+            return 4;  // 油霸
+        case 4:
+            return 0;  // 红牛
+        case 5:
+            return 3;  // 修理箱
+        case 6:
+            return 1;  // 快速上车券
+        default:
+            return kNoItem;
     }
 }
 
@@ -33,7 +38,8 @@ int itemCount(int item) {
 
 void addItem(int item, int amount) {
     auto& p = GameTempDate.porpsNum;
-    if (item >= 0 && item < static_cast<int>(p.size())) p[static_cast<size_t>(item)] = SaturatingAdd(p[static_cast<size_t>(item)], amount);
+    if (item >= 0 && item < static_cast<int>(p.size()))
+        p[static_cast<size_t>(item)] = SaturatingAdd(p[static_cast<size_t>(item)], amount);
 }
 
 void setText(const engine::Handle<engine::Text>& t, const std::string& s) {
@@ -52,17 +58,23 @@ void setFirstText(engine::GameObject* g, const std::string& s) {
 
 int servicePrice(int type) {
     switch (type) {
-        case 0: return GameTempDate.wait_jiayou;
-        case 1: return GameTempDate.wait_xiuxi;
-        default: return GameTempDate.wait_weixiu;
+        case 0:
+            return GameTempDate.wait_jiayou;
+        case 1:
+            return GameTempDate.wait_xiuxi;
+        default:
+            return GameTempDate.wait_weixiu;
     }
 }
 
 const char* serviceName(int type) {
     switch (type) {
-        case 0: return "加油站";
-        case 1: return "休息区";
-        default: return "维修站";
+        case 0:
+            return "加油站";
+        case 1:
+            return "休息区";
+        default:
+            return "维修站";
     }
 }
 
@@ -105,7 +117,9 @@ void Game_Manager::ShowPop_UpPanel(int _type) {
     RePop_Up& p = TpopUp;
     p.pType = _type;
     const auto& pics = p.Pop1_Images;
-    auto pic = [&pics](int i) { return i >= 0 && i < static_cast<int>(pics.size()) ? pics[static_cast<size_t>(i)] : std::string(); };
+    auto pic = [&pics](int i) {
+        return i >= 0 && i < static_cast<int>(pics.size()) ? pics[static_cast<size_t>(i)] : std::string();
+    };
 
     if (_type >= 0 && _type <= 2) {
         const int pictures[] = {_type, 3 + _type, 9 + _type};
@@ -243,7 +257,8 @@ void Game_Manager::PopupVideoDone() {
             addItem(1, 1);
             GameTempDate.ShowToast("额外获得: 快速上车券x1");
             break;
-        default: break;
+        default:
+            break;
     }
     GameDataManager::SetIntArray("porpsNum", GameTempDate.porpsNum);
 }
@@ -297,8 +312,11 @@ void Game_Manager::CarREover() {
             hintcheck[5] = true;
             if (PlayerCtr::Instance.get()) vehicleRepair();
             break;
-        case 6: EndBoarding(); break;
-        default: break;
+        case 6:
+            EndBoarding();
+            break;
+        default:
+            break;
     }
     hintcheck[3] = true;
     hintcheck[4] = true;
@@ -311,12 +329,21 @@ void Game_Manager::CarREover() {
 void Game_Manager::TrackPopupVideo() {
     switch (TpopUp.pType) {
         case 0:
-        case 3: GameTempDate.TrackEvent("sj_video_yx"); break;
+        case 3:
+            GameTempDate.TrackEvent("sj_video_yx");
+            break;
         case 1:
-        case 4: GameTempDate.TrackEvent("sj_video_pl"); break;
+        case 4:
+            GameTempDate.TrackEvent("sj_video_pl");
+            break;
         case 2:
-        case 5: GameTempDate.TrackEvent("sj_video_cs"); break;
-        case 6: GameTempDate.TrackEvent("sj_video_tgdd"); break;
-        default: break;
+        case 5:
+            GameTempDate.TrackEvent("sj_video_cs");
+            break;
+        case 6:
+            GameTempDate.TrackEvent("sj_video_tgdd");
+            break;
+        default:
+            break;
     }
 }

@@ -175,7 +175,8 @@ void Game_Manager::ResetRoaDPath() {
     PathPos.clear();
     for (int i = sIndex; i < count; ++i) PathPos.push_back(pointAt(path, i));
     PathPos.push_back(pointAt(path, count - 1));
-    for (int i = std::max(sIndex, 1); i < count; ++i) s_distance += glm::distance(pointAt(path, i), pointAt(path, i - 1));
+    for (int i = std::max(sIndex, 1); i < count; ++i)
+        s_distance += glm::distance(pointAt(path, i), pointAt(path, i - 1));
     if (line) line->positions = PathPos;
 }
 

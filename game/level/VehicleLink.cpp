@@ -185,7 +185,8 @@ void Game_Manager::wireVehicle() {
         // The orbit control of the driving interface turns the camera only in the orbit view.
         engine::Handle<engine::GameObject> orbit;
         if (engine::GameObject* root = gameObject()->parent())
-            if (auto* ui = root->GetComponentInChildren<DrivingInterface>()) orbit = ui->gameObject()->FindDeep("orbitControl");
+            if (auto* ui = root->GetComponentInChildren<DrivingInterface>())
+                orbit = ui->gameObject()->FindDeep("orbitControl");
         cam->onCameraSwitched = [orbit](int count) {
             if (orbit) orbit->SetActive(count == static_cast<int>(vehicle::CameraMode::Orbit));
         };

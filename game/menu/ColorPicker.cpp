@@ -26,9 +26,12 @@ PickerTexture ColorRGB::MakeStrip(int h) {
         const int part = std::min(static_cast<int>(pos), 2);
         const float f = pos - static_cast<float>(part);
         glm::vec4 c{0, 0, 0, 1};
-        if (part == 0) c = {1 - f, f, 0, 1};       // red to green
-        else if (part == 1) c = {0, 1 - f, f, 1};  // green to blue
-        else c = {f, 0, 1 - f, 1};                 // blue back to red
+        if (part == 0)
+            c = {1 - f, f, 0, 1};  // red to green
+        else if (part == 1)
+            c = {0, 1 - f, f, 1};  // green to blue
+        else
+            c = {f, 0, 1 - f, 1};  // blue back to red
         t.pixels[static_cast<size_t>(r)] = c;
     }
     return t;

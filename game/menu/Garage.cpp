@@ -60,9 +60,7 @@ int MainUICtr::SkinPrice(int index) {
     return (index / 2) * 2000 + (index <= 4 ? 10000 : 2000);
 }
 
-int MainUICtr::ColorPrice(int index) {
-    return index >= 1 && index < kPaintChoices && index % 2 == 1 ? 2000 : 0;
-}
+int MainUICtr::ColorPrice(int index) { return index >= 1 && index < kPaintChoices && index % 2 == 1 ? 2000 : 0; }
 
 bool MainUICtr::BusPaidInDiamonds(int price) { return price <= 10000; }
 bool MainUICtr::BusPriceShowsCoins(int price) { return price >= 1001; }
@@ -123,7 +121,8 @@ void MainUICtr::carChooseInit() {
                 if (auto* image = icon->GetComponent<engine::Image>(); image && p < static_cast<int>(carIcon.size()))
                     image->sprite = carIcon[static_cast<size_t>(p)];
             if (GameObject* label = entry->child(3))
-                if (auto* text = label->GetComponent<engine::Text>(); text && p < static_cast<int>(GameTempDate.carName.size()))
+                if (auto* text = label->GetComponent<engine::Text>();
+                    text && p < static_cast<int>(GameTempDate.carName.size()))
                     text->text = GameTempDate.carName[static_cast<size_t>(p)];
         }
     }
@@ -213,7 +212,9 @@ void MainUICtr::ShowCar(int bus) {
     ChangeChooseView();
 }
 
-void MainUICtr::ShowPrevCar() { ShowCar(isBus(GameTempDate.carIndex) ? (GameTempDate.carIndex + kBusCount - 1) % kBusCount : 0); }
+void MainUICtr::ShowPrevCar() {
+    ShowCar(isBus(GameTempDate.carIndex) ? (GameTempDate.carIndex + kBusCount - 1) % kBusCount : 0);
+}
 void MainUICtr::ShowNextCar() { ShowCar(isBus(GameTempDate.carIndex) ? (GameTempDate.carIndex + 1) % kBusCount : 0); }
 
 void MainUICtr::OpenCarChoose() {
@@ -426,9 +427,10 @@ void MainUICtr::UpdateCameraFview(int bus) {
     if (!camera || bus < 0 || bus >= static_cast<int>(CameraFivew.size())) return;
     if (fovTween) fovTween->Kill();
     engine::Handle<engine::Camera> target(camera);
-    fovTween = engine::tween::Float(camera->fieldOfView, CameraFivew[static_cast<size_t>(bus)], 1.0f,
-                                    [target](float v) {
-                                        if (target) target->fieldOfView = v;
-                                    },
-                                    camera->gameObject());
+    fovTween = engine::tween::Float(
+        camera->fieldOfView, CameraFivew[static_cast<size_t>(bus)], 1.0f,
+        [target](float v) {
+            if (target) target->fieldOfView = v;
+        },
+        camera->gameObject());
 }

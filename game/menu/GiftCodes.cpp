@@ -89,7 +89,8 @@ void MainUICtr::CheckCDKNums() {
     // game's own keys (hasScave, hasCreateCmp3, ARGEEYSZC, an analytics once-mark) could reset or
     // block game state, so it is no code at all. The log names no code.
     if (profile_keys::IsGameKey(GameDataManager::BoolKey(code))) {
-        engine::Log::Info("CheckCDKNums: the configured gift code is refused: its redeemed mark would be a key of the game's own");
+        engine::Log::Info(
+            "CheckCDKNums: the configured gift code is refused: its redeemed mark would be a key of the game's own");
         g.ShowToast("兑换码错误");
         return;
     }

@@ -53,7 +53,8 @@ void MainUICtr::Awake() {
     Instance = this;
     EventCtrl::Instance().AddListener(EventCtrlType::UpdateCoin, EventCtrl::Listener::Of(this, &MainUICtr::UpdateCoin));
     EventCtrl::Instance().AddListener(EventCtrlType::BusShown, EventCtrl::Listener::Of(this, &MainUICtr::ShowHeldBus));
-    EventCtrl::Instance().AddListener(EventCtrlType::BusPaintChanged, EventCtrl::Listener::Of(this, &MainUICtr::DIYPanelChoose));
+    EventCtrl::Instance().AddListener(EventCtrlType::BusPaintChanged,
+                                      EventCtrl::Listener::Of(this, &MainUICtr::DIYPanelChoose));
     // The showroom's buses paint from this menu's palette and its claims click with its sound.
     BusPalette::showroom = {this, &busSkincolor, &DefCarColors, &CmpImg};
     GetCoins::clickSound = [self = engine::Handle<MainUICtr>(this)] {
@@ -99,7 +100,8 @@ void MainUICtr::Start() {
 void MainUICtr::OnDestroy() {
     EventCtrl::Instance().PopListener(EventCtrlType::UpdateCoin, EventCtrl::Listener::Of(this, &MainUICtr::UpdateCoin));
     EventCtrl::Instance().PopListener(EventCtrlType::BusShown, EventCtrl::Listener::Of(this, &MainUICtr::ShowHeldBus));
-    EventCtrl::Instance().PopListener(EventCtrlType::BusPaintChanged, EventCtrl::Listener::Of(this, &MainUICtr::DIYPanelChoose));
+    EventCtrl::Instance().PopListener(EventCtrlType::BusPaintChanged,
+                                      EventCtrl::Listener::Of(this, &MainUICtr::DIYPanelChoose));
     ToastRouter::ClearMenuSink(this);
 }
 

@@ -68,8 +68,8 @@ public:
     engine::Handle<engine::GameObject> resetTimeBtn;
     engine::Handle<engine::Text> MapTime;
     engine::Handle<engine::GameObject> startLevel;  // the starred-route panel
-    std::vector<std::string> levelBimg;  // route pictures by the table's picture column
-    std::vector<std::string> carIcon;    // bus icons by bus index, shared with the garage
+    std::vector<std::string> levelBimg;             // route pictures by the table's picture column
+    std::vector<std::string> carIcon;               // bus icons by bus index, shared with the garage
     bool notInitMap = true;
 
     engine::Routine ResetRandDate();
@@ -110,13 +110,14 @@ public:
     // ---- company and player profile (CompanyProfile.cpp) ----
     std::vector<engine::Handle<engine::InputField>> Cmpnames;  // [0] company, [1] player
     std::vector<engine::Handle<engine::Image>> twoIcons;       // previews on the form
-    std::vector<int> twoIconsImgs = {0, 0};                     // chosen company and player icon
+    std::vector<int> twoIconsImgs = {0, 0};                    // chosen company and player icon
     std::vector<std::string> CmpImg;
     std::vector<std::string> PeopleImg;
     engine::Handle<engine::GameObject> IconPanel;
     int cIconType = 1;  // the icon the chooser edits: 1 company, 2 player
 
-    void A_TextHint1(std::string text);  // NOLINT(performance-unnecessary-value-param): a field's change event passes its text by value
+    void A_TextHint1(std::string text);  // NOLINT(performance-unnecessary-value-param): a field's change event passes
+                                         // its text by value
     void A_TextHint2(std::string text);  // NOLINT(performance-unnecessary-value-param)
     void OpenIconChooser(int type);
     void ChooseIcon(int n);
@@ -141,14 +142,14 @@ public:
 
     // ---- garage (paint view) ----
     engine::Handle<engine::GameObject> PaintView;
-    engine::Handle<engine::GameObject> SkinPanel;   // the skin grid is its child 0 / 0 / 0
-    engine::Handle<engine::GameObject> tyBtn;       // colour grid container (grid at child 0 / 0 / 0)
-    engine::Handle<engine::GameObject> ColorPanel;  // pattern (skin) grid container
+    engine::Handle<engine::GameObject> SkinPanel;        // the skin grid is its child 0 / 0 / 0
+    engine::Handle<engine::GameObject> tyBtn;            // colour grid container (grid at child 0 / 0 / 0)
+    engine::Handle<engine::GameObject> ColorPanel;       // pattern (skin) grid container
     engine::Handle<engine::GameObject> SkinChoosePanel;  // the skin grid, taken at menu start
     engine::Handle<engine::GameObject> SkinColorPanel;   // the colour grid, taken at menu start
-    std::vector<std::string> SkinSprite;  // skin pictures, 13 per bus: skin k of bus b at k + 13 * b
-    std::vector<glm::vec4> busSkincolor;  // swatch of colour k at entry k (1 to 12)
-    std::vector<glm::vec4> DefCarColors;  // each bus's own colour, for colour 0 and skin 0
+    std::vector<std::string> SkinSprite;                 // skin pictures, 13 per bus: skin k of bus b at k + 13 * b
+    std::vector<glm::vec4> busSkincolor;                 // swatch of colour k at entry k (1 to 12)
+    std::vector<glm::vec4> DefCarColors;                 // each bus's own colour, for colour 0 and skin 0
     // The unlock button of a locked preview: child 0 the coin-price look (its child 0 holds the
     // price text), child 1 the video look.
     engine::Handle<engine::GameObject> unlockBtn;
@@ -175,16 +176,16 @@ public:
     void ShowHeldBus();  // the bus holder showed another bus: the garage camera frames it
 
     // The dispatcher's commands of the bus selection and the garage.
-    void OpenCarChoose();           // carChoose
-    void OpenGarage();              // carChange
-    void ShowPrevCar();             // carTup
-    void ShowNextCar();             // carDown
-    void ShowCar(int bus);          // carc_N
-    void ToggleColorGrid();         // colorpanel
-    void TogglePatternGrid();       // tuanPanel
-    void PreviewSkin(int index);    // Skin_N
-    void PreviewColor(int index);   // Color_N
-    void LeaveGarage();             // the garage's step of exitToMainUI: previews taken back
+    void OpenCarChoose();          // carChoose
+    void OpenGarage();             // carChange
+    void ShowPrevCar();            // carTup
+    void ShowNextCar();            // carDown
+    void ShowCar(int bus);         // carc_N
+    void ToggleColorGrid();        // colorpanel
+    void TogglePatternGrid();      // tuanPanel
+    void PreviewSkin(int index);   // Skin_N
+    void PreviewColor(int index);  // Color_N
+    void LeaveGarage();            // the garage's step of exitToMainUI: previews taken back
 
     // Price rules: coins for a skin or colour (0 for the ones unlocked by a video).
     static int SkinPrice(int index);

@@ -98,7 +98,8 @@ nlohmann::json RouteMapSummary() {
 }
 
 void RegisterMenuConsoleCommands() {
-    ConsoleExtensions::RegisterCommand("level", [](std::string_view args, ConsoleContext&) { return LevelCommand(args); });
+    ConsoleExtensions::RegisterCommand("level",
+                                       [](std::string_view args, ConsoleContext&) { return LevelCommand(args); });
     ConsoleExtensions::SetDumpSection("routeMap", [] { return RouteMapSummary(); });
 }
 

@@ -58,9 +58,7 @@ int ClampRouteCount(int count, size_t listLength) {
     return static_cast<int>(std::clamp<int64_t>(count, 0, cap));
 }
 
-int ClampStarCarCount(int count, int routeCount) {
-    return std::clamp(count, 0, std::max(routeCount - 1, 0));
-}
+int ClampStarCarCount(int count, int routeCount) { return std::clamp(count, 0, std::max(routeCount - 1, 0)); }
 
 void MarkRoutes(LevelTable& table, const std::vector<int>& list, int n, int offset, const MarkingInput& in) {
     const auto& S = in.starOrder;

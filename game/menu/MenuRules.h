@@ -28,12 +28,12 @@ int ClampStarCarCount(int count, int routeCount);
 
 // What the randomiser's marking works with for one city.
 struct MarkingInput {
-    std::vector<int> starOrder;    // Rcar_starlevl: a shuffled 0 .. n-1
-    std::vector<int> remainder;    // Rstartindex: the shuffled entries from position a on
-    std::vector<int> busOrder;     // Rcartype
-    int starCar = 1;               // a: starred and restricted
-    int carOnly = 1;               // c: restricted only
-    int starOnly = 1;              // s: starred only
+    std::vector<int> starOrder;  // Rcar_starlevl: a shuffled 0 .. n-1
+    std::vector<int> remainder;  // Rstartindex: the shuffled entries from position a on
+    std::vector<int> busOrder;   // Rcartype
+    int starCar = 1;             // a: starred and restricted
+    int carOnly = 1;             // c: restricted only
+    int starOnly = 1;            // s: starred only
 };
 // Rewrites the required-bus and starred columns of the first n routes of a display list. Entries
 // that point outside the table, and a marking with nothing to index, are skipped.

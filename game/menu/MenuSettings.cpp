@@ -28,10 +28,13 @@ void MenuSettings::LoadFile(const std::string& path) {
     state().loaded = true;
     std::string text, why;
     switch (outside_json::ReadFile(path, text)) {
-        case outside_json::FileRead::Whole: break;
-        case outside_json::FileRead::Unreadable: return;  // no settings file: the built-in values hold
+        case outside_json::FileRead::Whole:
+            break;
+        case outside_json::FileRead::Unreadable:
+            return;  // no settings file: the built-in values hold
         case outside_json::FileRead::TooLarge:
-            engine::Log::Info("{}: larger than {} bytes, menu settings left at their defaults", path, outside_json::kMaxBytes);
+            engine::Log::Info("{}: larger than {} bytes, menu settings left at their defaults", path,
+                              outside_json::kMaxBytes);
             return;
     }
     const nlohmann::json settings = outside_json::Parse(text, why);

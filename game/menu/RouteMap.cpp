@@ -28,11 +28,12 @@ City cityOf(MainUICtr& ui, int number) {
     auto& g = GameTempDate;
     switch (number) {
         case 2:
-            return {g.guangzhouLvinfo, g.RGuangZhouLevel, menu::ClampRouteCount(g.mGuangzhoulevelNum, g.RGuangZhouLevel.size()),
-                    16, ui.guangzhoulvInfos.get()};
+            return {g.guangzhouLvinfo, g.RGuangZhouLevel,
+                    menu::ClampRouteCount(g.mGuangzhoulevelNum, g.RGuangZhouLevel.size()), 16,
+                    ui.guangzhoulvInfos.get()};
         case 3:
-            return {g.shanghaiLvinfo, g.RShangHaiLevel, menu::ClampRouteCount(g.mShanghailevelNum, g.RShangHaiLevel.size()),
-                    28, ui.shanghailvInfos.get()};
+            return {g.shanghaiLvinfo, g.RShangHaiLevel,
+                    menu::ClampRouteCount(g.mShanghailevelNum, g.RShangHaiLevel.size()), 28, ui.shanghailvInfos.get()};
         default:
             return {g.lvinfo, g.RLevel, menu::ClampRouteCount(g.mlevelNum, g.RLevel.size()), 0, ui.lvInfos.get()};
     }

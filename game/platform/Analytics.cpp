@@ -86,7 +86,8 @@ bool Analytics::AppendLine(const std::string& path, const std::string& line, std
         } while (n < 0 && errno == EINTR);
         if (n != static_cast<ssize_t>(text.size())) {
             why = n < 0 ? std::strerror(errno) : "the disk took only part of the line";
-            if (n > 0 && S_ISREG(st.st_mode) && ::ftruncate(fd, st.st_size) != 0) why += "; a part of it stays in the file";
+            if (n > 0 && S_ISREG(st.st_mode) && ::ftruncate(fd, st.st_size) != 0)
+                why += "; a part of it stays in the file";
             ok = false;
         }
     }

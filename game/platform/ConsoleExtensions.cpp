@@ -45,7 +45,8 @@ const std::vector<std::string>& ConsoleExtensions::DemoSteps() { return state().
 
 engine::GameObject* FindConsoleObject(const std::string& name, const ConsoleNeed& need, std::string& error,
                                       bool anyState) {
-    const bool valid = !name.empty() && name.front() != '/' && name.back() != '/' && name.find("//") == std::string::npos;
+    const bool valid =
+        !name.empty() && name.front() != '/' && name.back() != '/' && name.find("//") == std::string::npos;
     if (!valid) {
         error = name.empty() ? "no object name given" : "\"" + name + "\" is not an object name or path";
         return nullptr;

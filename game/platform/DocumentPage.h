@@ -12,10 +12,10 @@
 class DocumentPage : public engine::Component {
     ENGINE_COMPONENT(DocumentPage)
 public:
-    std::string document;          // the whole text; '\n' ends a paragraph
-    float lineWidth = 40.0f;       // in full-width characters (a Latin letter or digit counts half)
+    std::string document;     // the whole text; '\n' ends a paragraph
+    float lineWidth = 40.0f;  // in full-width characters (a Latin letter or digit counts half)
     int visibleLines = 18;
-    float lineHeight = 26.0f;      // screen units, for dragging the text
+    float lineHeight = 26.0f;                     // screen units, for dragging the text
     engine::Handle<engine::Scrollbar> scrollbar;  // value 1 shows the top, 0 the end
 
     void Awake() override;

@@ -83,9 +83,8 @@ bool Kivra_SDK::ConfigurePlacements(const nlohmann::json& placements) {
         const char* name;
         std::string* id;
     };
-    const Slot slots[] = {{"OthrerId", &OthrerId}, {"SCId", &SCId},     {"DJId", &DJId},
-                          {"MRJLId", &MRJLId},     {"QDId", &QDId},     {"CJId", &CJId},
-                          {"JRYXId", &JRYXId},     {"JSId", &JSId}};
+    const Slot slots[] = {{"OthrerId", &OthrerId}, {"SCId", &SCId}, {"DJId", &DJId},     {"MRJLId", &MRJLId},
+                          {"QDId", &QDId},         {"CJId", &CJId}, {"JRYXId", &JRYXId}, {"JSId", &JSId}};
     bool allTaken = true;
     for (auto it = placements.begin(); it != placements.end(); ++it) {
         const Slot* slot = nullptr;

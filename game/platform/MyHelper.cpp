@@ -29,9 +29,12 @@ AdOutcome MyHelper::adOutcome() { return state().ads; }
 
 int MyHelper::ResultCode(AdOutcome outcome) {
     switch (outcome) {
-        case AdOutcome::Complete: return 0;
-        case AdOutcome::Unavailable: return 4;
-        case AdOutcome::Fail: return 1;
+        case AdOutcome::Complete:
+            return 0;
+        case AdOutcome::Unavailable:
+            return 4;
+        case AdOutcome::Fail:
+            return 1;
     }
     return 1;
 }

@@ -30,20 +30,20 @@ struct Range {
     int max;
 };
 constexpr Range kRanges[] = {
-    {"p1", 1, 10080},           // minutes between route randomisations: a minute to a week
-    {"p2", 1, 14},              // Beijing routes listed: at least one, at most the 14 of the list
-    {"p3", 0, 14},              // starred-only routes
-    {"p4", 0, 14},              // bus-only routes
-    {"p5", 0, 14},              // starred bus-only routes
-    {"car2", 1, 100000000},     // bus prices: never free; up to 10000 in diamonds, above in coins
+    {"p1", 1, 10080},        // minutes between route randomisations: a minute to a week
+    {"p2", 1, 14},           // Beijing routes listed: at least one, at most the 14 of the list
+    {"p3", 0, 14},           // starred-only routes
+    {"p4", 0, 14},           // bus-only routes
+    {"p5", 0, 14},           // starred bus-only routes
+    {"car2", 1, 100000000},  // bus prices: never free; up to 10000 in diamonds, above in coins
     {"car3", 1, 100000000},
     {"car4", 1, 100000000},
     {"car5", 1, 100000000},
-    {"jiayou", 0, 1000000},     // service-stop prices in coins
+    {"jiayou", 0, 1000000},  // service-stop prices in coins
     {"weixiu", 0, 1000000},
     {"xiuxi", 0, 1000000},
-    {"cdk_money", 0, 1000000},  // gift-code coins in hundreds: at most 100,000,000 coins paid
-    {"cdk_diamond", 0, 100000}, // gift-code diamonds in hundreds: at most 10,000,000 paid
+    {"cdk_money", 0, 1000000},   // gift-code coins in hundreds: at most 100,000,000 coins paid
+    {"cdk_diamond", 0, 100000},  // gift-code diamonds in hundreds: at most 10,000,000 paid
 };
 
 const Range* rangeOf(const char* key) {

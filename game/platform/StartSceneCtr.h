@@ -14,8 +14,8 @@ class StartSceneCtr : public engine::Component {
 public:
     static constexpr const char* kMainMenuScene = "Scenes/MainUIScene";
 
-    engine::Handle<engine::GameObject> YSZC;         // the consent view
-    engine::Handle<engine::GameObject> LoadingView;  // the loading screen
+    engine::Handle<engine::GameObject> YSZC;                 // the consent view
+    engine::Handle<engine::GameObject> LoadingView;          // the loading screen
     std::shared_ptr<engine::AsyncOperation> asyncOperation;  // the pending main-menu load
 
     void Start() override;

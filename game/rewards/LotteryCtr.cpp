@@ -27,15 +27,24 @@ LotteryCtr::LotteryCtr() : drawInt([](int lo, int hi) { return engine::Random::R
 
 LotteryCtr::Prize LotteryCtr::PrizeOf(int segment) {
     switch (segment) {
-        case 0: return {0, 10};
-        case 1: return {1000, 0};
-        case 2: return {0, 20};
-        case 3: return {2000, 0};
-        case 4: return {0, 10};
-        case 5: return {3000, 0};
-        case 6: return {0, 30};
-        case 7: return {3000, 0};
-        default: return {};
+        case 0:
+            return {0, 10};
+        case 1:
+            return {1000, 0};
+        case 2:
+            return {0, 20};
+        case 3:
+            return {2000, 0};
+        case 4:
+            return {0, 10};
+        case 5:
+            return {3000, 0};
+        case 6:
+            return {0, 30};
+        case 7:
+            return {3000, 0};
+        default:
+            return {};
     }
 }
 

@@ -36,14 +36,22 @@ std::string twoDigits(int64_t v) { return v < 0 ? fmt::format("-{:02}", -v) : fm
 
 SignPanelUI::DayReward SignPanelUI::RewardOfDay(int day) {
     switch (day) {
-        case 1: return {2000, 0};
-        case 2: return {3000, 0};
-        case 3: return {0, 10};
-        case 4: return {5000, 0};
-        case 5: return {0, 10};
-        case 6: return {10000, 0};
-        case 7: return {0, 30};
-        default: return {};
+        case 1:
+            return {2000, 0};
+        case 2:
+            return {3000, 0};
+        case 3:
+            return {0, 10};
+        case 4:
+            return {5000, 0};
+        case 5:
+            return {0, 10};
+        case 6:
+            return {10000, 0};
+        case 7:
+            return {0, 30};
+        default:
+            return {};
     }
 }
 

@@ -15,13 +15,13 @@ class Game_Manager;
 class BusCheck : public engine::Component {
     ENGINE_COMPONENT(BusCheck)
 public:
-    engine::Handle<engine::Rigidbody> rig;    // the bus's own body
-    int cspos = 0;                            // pickup-bay volumes the bus is inside
-    bool isRedLight = false;                  // a red-light fine was just given (10 s cool-down)
-    int ebdpeopelpos = 0;                     // terminal-bay volumes the bus is inside
+    engine::Handle<engine::Rigidbody> rig;        // the bus's own body
+    int cspos = 0;                                // pickup-bay volumes the bus is inside
+    bool isRedLight = false;                      // a red-light fine was just given (10 s cool-down)
+    int ebdpeopelpos = 0;                         // terminal-bay volumes the bus is inside
     engine::Handle<engine::GameObject> nxFbody;   // armed wrong-way check: "C" under the last "F_nixing"
     engine::Handle<engine::GameObject> redFbody;  // armed red-light check: the last "RedA" entered
-    int doorts = 0;                           // bus colliders inside "Door" zones, all zones together
+    int doorts = 0;                               // bus colliders inside "Door" zones, all zones together
 
     // Seconds of the red-light cool-down.
     static constexpr double kRedLightCooldown = 10.0;

@@ -10,12 +10,12 @@
 class PeopleAniCtr : public engine::Component {
     ENGINE_COMPONENT(PeopleAniCtr)
 public:
-    int endpath = 0;         // seat group and luggage of this passenger; at the terminal its spot
-    int next_PathPoint = 0;  // index of the current target on the path
+    int endpath = 0;                           // seat group and luggage of this passenger; at the terminal its spot
+    int next_PathPoint = 0;                    // index of the current target on the path
     engine::Handle<engine::GameObject> Paths;  // the bus's boarding path
-    int startSpeedNum = 0;   // steps taken toward the current target
-    int pathSpeedNum = 0;    // steps planned for the current target
-    glm::vec3 speed{0.0f};   // displacement of one step
+    int startSpeedNum = 0;                     // steps taken toward the current target
+    int pathSpeedNum = 0;                      // steps planned for the current target
+    glm::vec3 speed{0.0f};                     // displacement of one step
     glm::vec3 realNextPointpos{0.0f};
 
     static constexpr float kStep = 0.1f;           // length of a step, a little more when truncated

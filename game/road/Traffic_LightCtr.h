@@ -28,8 +28,8 @@ public:
     std::vector<engine::Handle<traffic::TrafficSignal>> xSignals, zSignals;
     float stopLineHalfWidth = 4.0f;  // lanes within this of a stop line's object stop there
 
-    static constexpr double kSteady = 10.0;      // seconds of steady red and green
-    static constexpr double kBlinkHalf = 0.5;    // yellow on, then off
+    static constexpr double kSteady = 10.0;    // seconds of steady red and green
+    static constexpr double kBlinkHalf = 0.5;  // yellow on, then off
     static constexpr int kBlinks = 3;
     static constexpr double kDarkRecheck = 1.0;  // a dark junction looks again after this
     static constexpr double kWatchPeriod = 0.5;

@@ -54,8 +54,8 @@ uint64_t chosenSeed() {
 }
 
 struct WriterRun {
-    bool killed = false;          // ended by our SIGKILL, not by itself
-    int exitCode = -1;            // when it ended by itself
+    bool killed = false;            // ended by our SIGKILL, not by itself
+    int exitCode = -1;              // when it ended by itself
     std::vector<int32_t> reported;  // frames whose commit the writer had finished
 };
 
@@ -234,12 +234,13 @@ TEST(StoreDurability, KilledWhileSavingKeepsEveryCommittedFrameWhole) {
     const int kills = longRun() ? kLongKills : kBoundedKills;
     const uint64_t seed = chosenSeed();
     std::mt19937_64 rng(seed);
-    std::cout << "kill moments from seed " << seed << " (CITYBUS_DURABILITY_SEED=" << seed << " draws the same delays again)\n";
+    std::cout << "kill moments from seed " << seed << " (CITYBUS_DURABILITY_SEED=" << seed
+              << " draws the same delays again)\n";
     engine::Log::SetEcho(false);
 
     int survived = 0, lostInFlight = 0, killedWhileCreating = 0, killedMidCommit = 0, commitsSeen = 0;
     std::unique_ptr<TempDir> dir;
-    int32_t stored = 0;  // the frame the store held after the previous kill
+    int32_t stored = 0;     // the frame the store held after the previous kill
     long startupUs = 5000;  // from start to the first saved frame, as last seen
     for (int kill = 0; kill < kills; ++kill) {
         SCOPED_TRACE("kill " + std::to_string(kill + 1) + " of seed " + std::to_string(seed));

@@ -23,8 +23,8 @@ bool placementNamed(const std::string& slot, std::string& id) {
     const struct {
         const char* name;
         const std::string* id;
-    } slots[] = {{"OthrerId", &Kivra_SDK::OthrerId}, {"SCId", &Kivra_SDK::SCId},     {"DJId", &Kivra_SDK::DJId},
-                 {"MRJLId", &Kivra_SDK::MRJLId},     {"QDId", &Kivra_SDK::QDId},     {"CJId", &Kivra_SDK::CJId},
+    } slots[] = {{"OthrerId", &Kivra_SDK::OthrerId}, {"SCId", &Kivra_SDK::SCId}, {"DJId", &Kivra_SDK::DJId},
+                 {"MRJLId", &Kivra_SDK::MRJLId},     {"QDId", &Kivra_SDK::QDId}, {"CJId", &Kivra_SDK::CJId},
                  {"JRYXId", &Kivra_SDK::JRYXId},     {"JSId", &Kivra_SDK::JSId}};
     for (const auto& s : slots)
         if (slot == s.name) {
@@ -60,7 +60,8 @@ void registerTestVerbs() {
         };
     };
     ConsoleExtensions::RegisterCommand("track", nameVerb(&GameTempDateRecord::TrackEvent, "usage: track NAME"));
-    ConsoleExtensions::RegisterCommand("trackonce", nameVerb(&GameTempDateRecord::TrackEventOnce, "usage: trackonce NAME"));
+    ConsoleExtensions::RegisterCommand("trackonce",
+                                       nameVerb(&GameTempDateRecord::TrackEventOnce, "usage: trackonce NAME"));
     ConsoleExtensions::RegisterCommand("toast", [](std::string_view args, ConsoleContext&) {
         if (args.empty()) return ConsoleReply::Fail("usage: toast TEXT");
         GameTempDate.ShowToast(std::string(args));

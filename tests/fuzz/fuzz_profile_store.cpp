@@ -43,11 +43,20 @@ void fill(engine::KeyValueStore& store, std::string_view input) {
         const std::string key(line.substr(0, eq));
         const std::string value(eq == std::string_view::npos ? std::string_view() : line.substr(eq + 1));
         switch (type) {
-            case 'i': store.SetInt(key, storedInt(key, value)); break;
-            case 'f': store.SetFloat(key, std::strtof(value.c_str(), nullptr)); break;
-            case 's': store.SetString(key, value); break;
-            case 'x': store.DeleteKey(key); break;
-            default: break;
+            case 'i':
+                store.SetInt(key, storedInt(key, value));
+                break;
+            case 'f':
+                store.SetFloat(key, std::strtof(value.c_str(), nullptr));
+                break;
+            case 's':
+                store.SetString(key, value);
+                break;
+            case 'x':
+                store.DeleteKey(key);
+                break;
+            default:
+                break;
         }
     }
 }
@@ -61,9 +70,10 @@ struct Profile {
 };
 
 Profile profileOf(const GameTempDateRecord& g) {
-    return {g.money,       g.diamond,         g.lv,           g.lvxp,        g.lotteryTime, g.carIndex,
-            g.Qualityvalue, g.porpsNum,       g.tInfopercentage, g.carUnlockNum, g.skinOrcolor, g.colorCSNum,
-            g.skinCSNum,   g.carId,           g.SColorNum_cs, g.SkinsNum_cs};
+    return {g.money,           g.diamond,      g.lv,           g.lvxp,
+            g.lotteryTime,     g.carIndex,     g.Qualityvalue, g.porpsNum,
+            g.tInfopercentage, g.carUnlockNum, g.skinOrcolor,  g.colorCSNum,
+            g.skinCSNum,       g.carId,        g.SColorNum_cs, g.SkinsNum_cs};
 }
 
 // The sizes every screen indexes without checking.

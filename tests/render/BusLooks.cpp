@@ -27,7 +27,7 @@ using namespace engine;
 namespace {
 
 constexpr int kW = 1280, kH = 720;
-constexpr int kBus = 9;  // a 12 m city bus with two doors
+constexpr int kBus = 9;                                // a 12 m city bus with two doors
 const glm::vec4 kRiderCoat{0.95f, 0.1f, 0.85f, 1.0f};  // a magenta no other part of the scene has
 
 std::string outDir() {
@@ -91,7 +91,8 @@ protected:
         int k = 0;
         for (int g = 0; g < ctr->Seats->childCount() && k < n; ++g)
             for (int j = 0; j < ctr->Seats->child(g)->childCount() && k < n; ++j, ++k)
-                content::BuildPassengerFigure(ctr->Seats->child(g)->child(j), fmt::format("rider_{}", k), kRiderCoat, "Sitting");
+                content::BuildPassengerFigure(ctr->Seats->child(g)->child(j), fmt::format("rider_{}", k), kRiderCoat,
+                                              "Sitting");
     }
     std::vector<unsigned char> shoot(const std::string& name, int frames = 3) {
         std::vector<unsigned char> px;
@@ -120,11 +121,13 @@ protected:
     }
     // Where a point of the scene lands on the screen, in pixels from the top left.
     glm::vec2 onScreen(glm::vec3 world) const {
-        const glm::mat4 vp = frontend::projectionMatrix(*cam, static_cast<float>(kW) / kH) * frontend::viewMatrix(camera->transform.localToWorld());
+        const glm::mat4 vp = frontend::projectionMatrix(*cam, static_cast<float>(kW) / kH) *
+                             frontend::viewMatrix(camera->transform.localToWorld());
         const glm::vec4 c = vp * glm::vec4(world, 1.0f);
         return {(c.x / c.w * 0.5f + 0.5f) * kW, (0.5f - c.y / c.w * 0.5f) * kH};
     }
-    static int count(const std::vector<unsigned char>& px, const std::function<bool(Pixel)>& test, glm::ivec4 box = {0, 0, kW, kH}) {
+    static int count(const std::vector<unsigned char>& px, const std::function<bool(Pixel)>& test,
+                     glm::ivec4 box = {0, 0, kW, kH}) {
         int n = 0;
         for (int y = std::max(0, box.y); y < std::min(kH, box.y + box.w); ++y)
             for (int x = std::max(0, box.x); x < std::min(kW, box.x + box.z); ++x) {
@@ -133,7 +136,9 @@ protected:
             }
         return n;
     }
-    static glm::ivec4 around(glm::vec2 p, int r) { return {static_cast<int>(p.x) - r, static_cast<int>(p.y) - r, 2 * r, 2 * r}; }
+    static glm::ivec4 around(glm::vec2 p, int r) {
+        return {static_cast<int>(p.x) - r, static_cast<int>(p.y) - r, 2 * r, 2 * r};
+    }
 
     GameObject* camera = nullptr;
     Camera* cam = nullptr;
@@ -163,7 +168,8 @@ TEST_F(BusLooks, RidersShowThroughTheWindowsAndTheSignShowsTheTerminal) {
     const glm::ivec4 signBox = around(onScreen(sign->transform.position()), 80);
     // Lit letters: the sign's orange, brighter than the board (thin strokes blur to darker shades).
     const auto lit = [](Pixel c) { return c.r > 0.35f && c.g > 0.4f * c.r && c.g < 0.7f * c.r && c.b < 0.25f * c.r; };
-    const int letters = count(front, lit, signBox), board = count(front, [](Pixel c) { return glm::length(c) < 0.2f; }, signBox);
+    const int letters = count(front, lit, signBox), board = count(
+                                                        front, [](Pixel c) { return glm::length(c) < 0.2f; }, signBox);
     EXPECT_GT(letters, 150) << "the terminal's name in amber";
     EXPECT_GT(board, 300) << "a dark board between the letters";
 }
@@ -190,7 +196,9 @@ TEST_F(BusLooks, InCabNeedleShowsTheSpeed) {
     sitInCab();
     const float radius = 0.115f;
     auto tip = [&] { return onScreen(look->speedNeedle->transform.TransformPoint({0.0f, radius * 0.7f, 0.0f})); };
-    auto needleAt = [](const std::vector<unsigned char>& px, glm::vec2 p) { return count(px, brightRed, around(p, 7)); };
+    auto needleAt = [](const std::vector<unsigned char>& px, glm::vec2 p) {
+        return count(px, brightRed, around(p, 7));
+    };
 
     vehicle->speed = 0.0f;
     const auto still = shoot("bus_incab_0kmh.png");
@@ -221,16 +229,18 @@ TEST_F(BusLooks, PassengerWalksUpToTheOpenFrontDoor) {
     const glm::vec3 from = path->child(0)->transform.localPosition, to = path->child(1)->transform.localPosition;
     walker->transform.localPosition = glm::mix(from, to, 0.4f);
     walker->transform.localEulerAngles = {0.0f, -90.0f, 0.0f};  // facing the door
-    for (int i = 0; i < 90; ++i) Engine::Frame(1.0f / 60.0f);  // the door folds open
+    for (int i = 0; i < 90; ++i) Engine::Frame(1.0f / 60.0f);   // the door folds open
     auto* leaf = bus->FindDeep("door_2_leaf_0");
     ASSERT_TRUE(leaf && leaf->GetComponent<content::BusPartMotion>());
     EXPECT_FLOAT_EQ(leaf->GetComponent<content::BusPartMotion>()->openness, 1.0f);
     auto* pose = walker->GetComponent<content::FigurePose>();
     // Mid-stride: the legs apart.
-    for (int i = 0; i < 60 && std::abs(pose->hipL->transform.localEulerAngles.x) < 20.0f; ++i) Engine::Frame(1.0f / 60.0f);
+    for (int i = 0; i < 60 && std::abs(pose->hipL->transform.localEulerAngles.x) < 20.0f; ++i)
+        Engine::Frame(1.0f / 60.0f);
     EXPECT_GT(std::abs(pose->hipL->transform.localEulerAngles.x - pose->hipR->transform.localEulerAngles.x), 35.0f);
     GameObject* door = bus->FindDeep("door_2");
-    lookFrom(door->transform.position() + glm::vec3(6.0f, 1.2f, 3.5f), door->transform.position() + glm::vec3(0.5f, 1.0f, 0.0f));
+    lookFrom(door->transform.position() + glm::vec3(6.0f, 1.2f, 3.5f),
+             door->transform.position() + glm::vec3(0.5f, 1.0f, 0.0f));
     const auto px = shoot("bus_boarding_walk.png", 1);
     const glm::ivec4 box = around(onScreen(walker->transform.position() + glm::vec3(0, 0.9f, 0)), 150);
     EXPECT_GT(count(px, magenta, box), 1500) << "the walker by the door";

@@ -67,7 +67,9 @@ struct Shot {
 float lum(glm::vec3 c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; }
 bool dark(glm::vec3 c) { return lum(c) < 0.35f; }
 bool white(glm::vec3 c) { return c.r > 0.85f && c.g > 0.85f && c.b > 0.85f; }
-bool near(glm::vec3 c, glm::vec3 want, float tol = 0.06f) { return glm::all(glm::lessThan(glm::abs(c - want), glm::vec3(tol))); }
+bool near(glm::vec3 c, glm::vec3 want, float tol = 0.06f) {
+    return glm::all(glm::lessThan(glm::abs(c - want), glm::vec3(tol)));
+}
 
 std::string folder() {
     const char* d = std::getenv("CITYBUS_SCREENS");
@@ -123,7 +125,8 @@ void expectGlyphs(const Shot& s, Region r, const std::function<bool(glm::vec3)>&
     }
     for (int a = 0; a < glyphs; ++a)
         for (int b = a + 1; b < glyphs; ++b)
-            EXPECT_NE(cells[static_cast<size_t>(a)], cells[static_cast<size_t>(b)]) << what << ": characters " << a << " and " << b;
+            EXPECT_NE(cells[static_cast<size_t>(a)], cells[static_cast<size_t>(b)])
+                << what << ": characters " << a << " and " << b;
 }
 
 // A drawn frame: the window's size, many colours, light and dark.
@@ -212,7 +215,8 @@ TEST_F(GameScreens, RouteMap) {
     const Region destination{575, 144, 110, 24};
     EXPECT_GT(s.count(destination, [](glm::vec3 c) { return lum(c) < 0.15f; }), 40) << "the destination's name";
     EXPECT_LT(s.count(destination, white), 10) << "something white lies over the destination";
-    EXPECT_GT(s.count({765, 170, 52, 40}, [](glm::vec3 c) { return lum(c) > 0.7f; }), 200) << "the white bus of the restriction";
+    EXPECT_GT(s.count({765, 170, 52, 40}, [](glm::vec3 c) { return lum(c) > 0.7f; }), 200)
+        << "the white bus of the restriction";
 }
 
 TEST_F(GameScreens, LevelChaseViewDrivenByKeyboard) {
@@ -279,8 +283,10 @@ TEST_F(GameScreens, SpeedometerDigitsFollowTheSpeed) {
     EXPECT_GT(fast.count(digits, white), 40) << "digits drawn at the higher speed";
     int changed = 0;
     for (int y = digits.y; y < digits.y + digits.h; ++y)
-        for (int x = digits.x; x < digits.x + digits.w; ++x) changed += white(slow.at(x, y)) != white(fast.at(x, y)) ? 1 : 0;
-    EXPECT_GT(changed, 40) << "the speedometer's digits look the same at " << shown[0]["value"] << " and " << shown[1]["value"];
+        for (int x = digits.x; x < digits.x + digits.w; ++x)
+            changed += white(slow.at(x, y)) != white(fast.at(x, y)) ? 1 : 0;
+    EXPECT_GT(changed, 40) << "the speedometer's digits look the same at " << shown[0]["value"] << " and "
+                           << shown[1]["value"];
 }
 
 struct DrawnText {
@@ -362,7 +368,8 @@ TEST_F(GameScreens, ResultPanelSaysWhatEachButtonDoesOverADimmedScreen) {
     expectGlyphs(s, {440, 620, 180, 36}, white, 4, "2500");
     expectGlyphs(s, {740, 582, 140, 38}, dark, 2, "双倍");
     expectGlyphs(s, {720, 620, 180, 36}, dark, 4, "5000");
-    EXPECT_GT(s.count({690, 586, 40, 32}, [](glm::vec3 c) { return c.r > 0.7f && c.g < 0.35f; }), 150) << "the video mark";
+    EXPECT_GT(s.count({690, 586, 40, 32}, [](glm::vec3 c) { return c.r > 0.7f && c.g < 0.35f; }), 150)
+        << "the video mark";
     // The panel is solid: nothing of the road shows through beside its rows.
     EXPECT_TRUE(near(s.mean({250, 260, 90, 240}), {0.12f, 0.16f, 0.24f}, 0.02f)) << "the panel lets the view through";
     // Everything under it is dimmed, the top bar's buttons too.
@@ -383,7 +390,8 @@ TEST_F(GameScreens, KeyHelpListsTheKeysOverTheDrivingScreen) {
     for (int i = 0; i < 16; ++i) EXPECT_GT(s.count({245, 174 + 28 * i, 120, 28}, yellow), 10) << "keyboard row " << i;
     for (int i = 0; i < 12; ++i) EXPECT_GT(s.count({655, 174 + 28 * i, 120, 28}, yellow), 10) << "controller row " << i;
     // Its backing is solid: nothing of the road or the dashboard shows through below the rows.
-    EXPECT_TRUE(near(s.mean({660, 530, 380, 100}), {0.06f, 0.08f, 0.12f}, 0.02f)) << "the backing lets the view through";
+    EXPECT_TRUE(near(s.mean({660, 530, 380, 100}), {0.06f, 0.08f, 0.12f}, 0.02f))
+        << "the backing lets the view through";
 }
 
 // ---- the city (city_screens.cbs) ----------------------------------------------------------------
@@ -399,11 +407,13 @@ bool whitePaint(glm::vec3 c) { return c.r > 0.8f && c.g > 0.8f && c.b > 0.78f; }
 // (60 degrees of view, as the level's cameras have); x < 0 when it is behind the camera.
 glm::vec2 project(const json& cameraPose, glm::vec3 world) {
     const json& r = cameraPose["value"]["rotation"];
-    const glm::mat4 camWorld = glm::translate(glm::mat4(1.0f), position(cameraPose)) *
-                               glm::mat4_cast(engine::eulerToQuat({r[0].get<float>(), r[1].get<float>(), r[2].get<float>()}));
+    const glm::mat4 camWorld =
+        glm::translate(glm::mat4(1.0f), position(cameraPose)) *
+        glm::mat4_cast(engine::eulerToQuat({r[0].get<float>(), r[1].get<float>(), r[2].get<float>()}));
     engine::Camera cam;
     cam.fieldOfView = 60.0f;
-    const glm::vec4 clip = frontend::projectionMatrix(cam, float(kW) / kH) * frontend::viewMatrix(camWorld) * glm::vec4(world, 1.0f);
+    const glm::vec4 clip =
+        frontend::projectionMatrix(cam, float(kW) / kH) * frontend::viewMatrix(camWorld) * glm::vec4(world, 1.0f);
     if (clip.w <= 0.0f) return {-1.0f, -1.0f};
     return {(clip.x / clip.w * 0.5f + 0.5f) * kW, (0.5f - clip.y / clip.w * 0.5f) * kH};
 }
@@ -458,7 +468,9 @@ TEST_F(CityScreens, PickupBay) {
     expectDrawn(s);
     EXPECT_GT(s.count({0, 200, 940, 520}, yellowPaint), 800) << "the yellow bay box and centre line";
     // The station's name on the shelter and its totem: lit blue boards, deeper than the bus's blue.
-    EXPECT_GT(s.count({0, 100, 640, 400}, [](glm::vec3 c) { return c.b > 0.55f && c.r < 0.2f && c.g > 0.2f && c.g < 0.4f; }), 150)
+    EXPECT_GT(
+        s.count({0, 100, 640, 400}, [](glm::vec3 c) { return c.b > 0.55f && c.r < 0.2f && c.g > 0.2f && c.g < 0.4f; }),
+        150)
         << "the shelter's name boards";
 }
 
@@ -473,7 +485,9 @@ TEST_F(CityScreens, TollPlaza) {
     const Shot s = load("toll_plaza.png");
     expectDrawn(s);
     // The fascia faces away from the sun: a deep green, unlike the sunlit grass.
-    EXPECT_GT(s.count({300, 120, 680, 200}, [](glm::vec3 c) { return c.r < 0.15f && c.g > 0.12f && c.g > c.r + 0.08f && c.g > c.b; }), 300)
+    EXPECT_GT(s.count({300, 120, 680, 200},
+                      [](glm::vec3 c) { return c.r < 0.15f && c.g > 0.12f && c.g > c.r + 0.08f && c.g > c.b; }),
+              300)
         << "the canopy's green fascia and its sign";
     EXPECT_GT(s.count({300, 120, 680, 200}, whitePaint), 100) << "the canopy and the sign's letters";
 }
@@ -519,7 +533,6 @@ TEST_F(GameScreens, LevelCaptionShowsTheAnnouncement) {
     EXPECT_TRUE(told) << "the log says whether the voice is there: " << log.dump();
 }
 
-
 // ---- the layout at other window sizes (layout_screens.cbs, once per size) ----------------------
 
 class LayoutScreens : public ::testing::Test {
@@ -541,7 +554,8 @@ protected:
         const auto texts = drawnTexts(shot);
         EXPECT_GE(texts.size(), atLeast) << shot << ": the window reported too few texts";
         for (const DrawnText& t : texts) {
-            EXPECT_TRUE(t.x >= 0 && t.y >= 0 && t.x + t.w <= w && t.y + t.h <= h) << shot << ": \"" << t.text << "\" leaves the window";
+            EXPECT_TRUE(t.x >= 0 && t.y >= 0 && t.x + t.w <= w && t.y + t.h <= h)
+                << shot << ": \"" << t.text << "\" leaves the window";
         }
         for (size_t a = 0; a < texts.size(); ++a)
             for (size_t b = a + 1; b < texts.size(); ++b) {

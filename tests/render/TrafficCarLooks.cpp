@@ -84,7 +84,8 @@ protected:
     }
     static int count(const std::vector<unsigned char>& px, const std::function<bool(glm::vec3)>& test) {
         int n = 0;
-        for (size_t i = 0; i + 3 < px.size(); i += 4) n += test({px[i] / 255.0f, px[i + 1] / 255.0f, px[i + 2] / 255.0f});
+        for (size_t i = 0; i + 3 < px.size(); i += 4)
+            n += test({px[i] / 255.0f, px[i + 1] / 255.0f, px[i + 2] / 255.0f});
         return n;
     }
     GameObject* camera = nullptr;
@@ -104,7 +105,9 @@ TEST_P(TrafficCarLooks, PaintHeadLampsBrakeLampsAndIndicatorsShow) {
         if (chroma(glm::vec3(p)) > chroma(paint)) paint = glm::vec3(p);
     for (auto& r : look->paintParts) r->materials[0]->color = glm::vec4(paint, 1.0f);
     // Lit or in shadow, a panel keeps the paint's hue: its colour is the paint's, scaled.
-    auto painted = [paint](glm::vec3 c) { return glm::length(c) > 0.12f && glm::dot(glm::normalize(c), glm::normalize(paint)) > 0.985f; };
+    auto painted = [paint](glm::vec3 c) {
+        return glm::length(c) > 0.12f && glm::dot(glm::normalize(c), glm::normalize(paint)) > 0.985f;
+    };
     const float reach = GetParam() == 4 ? 16.0f : GetParam() == 3 ? 10.0f : 8.0f;
     const std::string kind = content::TrafficCarKindName(GetParam());
 
@@ -125,4 +128,6 @@ TEST_P(TrafficCarLooks, PaintHeadLampsBrakeLampsAndIndicatorsShow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, TrafficCarLooks, ::testing::Range(0, content::kTrafficCarKinds),
-                         [](const ::testing::TestParamInfo<int>& i) { return std::string(content::TrafficCarKindName(i.param)); });
+                         [](const ::testing::TestParamInfo<int>& i) {
+                             return std::string(content::TrafficCarKindName(i.param));
+                         });

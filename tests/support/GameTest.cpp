@@ -34,7 +34,8 @@ bool shown(const std::string& name) {
 }
 
 std::string textOf(const std::string& name) {
-    engine::GameObject* g = engine::FindObject(name, [](engine::GameObject* o) { return o->GetComponent<engine::Text>(); });
+    engine::GameObject* g =
+        engine::FindObject(name, [](engine::GameObject* o) { return o->GetComponent<engine::Text>(); });
     return g ? g->GetComponent<engine::Text>()->text : "<no text " + name + ">";
 }
 

@@ -200,7 +200,8 @@ void SettingPanelCrt::seatStep() {
         case 4:
             if (p.z > -kSeatDepth) p.z -= kSeatStep;
             break;
-        default: break;
+        default:
+            break;
     }
 }
 

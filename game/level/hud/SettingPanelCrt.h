@@ -20,7 +20,7 @@ public:
     // [0] background music, [1] the click, whose volume is the sound-effects switch.
     std::vector<engine::Handle<engine::AudioSource>> Sounds;
     engine::Handle<engine::Dropdown> QualitySet;
-    engine::Handle<engine::GameObject> cameraParent;  // the driver's seat: parent of the in-cab camera
+    engine::Handle<engine::GameObject> cameraParent;              // the driver's seat: parent of the in-cab camera
     std::vector<engine::Handle<engine::GameObject>> changeViews;  // swapped when the handling page is left
     engine::Handle<engine::GameObject> leftBtn;                   // side buttons, hidden on sub-pages
     std::vector<engine::Handle<engine::GameObject>> setViews;     // pages 0 to 3

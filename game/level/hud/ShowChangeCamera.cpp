@@ -47,9 +47,7 @@ void ShowChangeCamera::MouseDrag(glm::vec2 pointer) {
     if (pivot) engine::tween::LocalRotate(pivot, angel, kTurnSeconds);
 }
 
-void ShowChangeCamera::MouseUp() {
-    placeKnob(glm::vec2(0.0f));
-}
+void ShowChangeCamera::MouseUp() { placeKnob(glm::vec2(0.0f)); }
 
 void ShowChangeCamera::OnPointerDown() {
     pointer_ = glm::vec2(0.0f);

@@ -20,26 +20,35 @@ void TouchControls::SetMode(TouchControlsMode mode) { GameDataManager::SetInt(kS
 
 TouchControlsMode TouchControls::Next(TouchControlsMode mode) {
     switch (mode) {
-        case TouchControlsMode::Auto: return TouchControlsMode::On;
-        case TouchControlsMode::On: return TouchControlsMode::Off;
-        default: return TouchControlsMode::Auto;
+        case TouchControlsMode::Auto:
+            return TouchControlsMode::On;
+        case TouchControlsMode::On:
+            return TouchControlsMode::Off;
+        default:
+            return TouchControlsMode::Auto;
     }
 }
 
 std::string TouchControls::Caption(TouchControlsMode mode) {
     switch (mode) {
-        case TouchControlsMode::On: return "显示";
-        case TouchControlsMode::Off: return "隐藏";
-        default: return "自动";
+        case TouchControlsMode::On:
+            return "显示";
+        case TouchControlsMode::Off:
+            return "隐藏";
+        default:
+            return "自动";
     }
 }
 
 bool TouchControls::Wanted() {
     if (!engine::Input::Desktop()) return true;
     switch (Mode()) {
-        case TouchControlsMode::On: return true;
-        case TouchControlsMode::Off: return false;
-        default: return engine::Input::LastDevice() != engine::InputDevice::Keys;
+        case TouchControlsMode::On:
+            return true;
+        case TouchControlsMode::Off:
+            return false;
+        default:
+            return engine::Input::LastDevice() != engine::InputDevice::Keys;
     }
 }
 

@@ -13,10 +13,10 @@
 enum class TouchControlsMode { Auto = 0, On = 1, Off = 2 };
 
 struct TouchControls {
-    static TouchControlsMode Mode();            // a stored value out of range reads as Auto
+    static TouchControlsMode Mode();  // a stored value out of range reads as Auto
     static void SetMode(TouchControlsMode mode);
     static TouchControlsMode Next(TouchControlsMode mode);  // auto → on → off → auto
-    static std::string Caption(TouchControlsMode mode);      // "自动", "显示", "隐藏"
+    static std::string Caption(TouchControlsMode mode);     // "自动", "显示", "隐藏"
     // Whether the touch controls should show now: always in a headless run (scripts press them),
     // else by the switch, and in Auto unless the keys were the last thing the player drove with.
     static bool Wanted();

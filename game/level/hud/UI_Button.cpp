@@ -35,7 +35,8 @@ void UI_Button::Update() {
     // As with a click, the key reaches the horn only while its button is on screen and usable,
     // and not while the game is paused.
     const engine::Button* horn = hornButton.get();
-    const bool reachable = horn && horn->isActiveAndEnabled() && horn->IsInteractable() && engine::Time::timeScale > 0.0f;
+    const bool reachable =
+        horn && horn->isActiveAndEnabled() && horn->IsInteractable() && engine::Time::timeScale > 0.0f;
     gm->HoldHorn(reachable && engine::Input::GetKey("h"));
 }
 

@@ -42,5 +42,6 @@ void ValueChangeBreak::HandUp() {
         gameObject());
     // The lever's click is heard when a bigger bus is pulled up at a standstill.
     Game_Manager* gm = Game_Manager::Instance.get();
-    if (GameTempDate.carIndex != 0 && gm && gm->Player_CarData.curspeed < 1.0f && handbrakeSound) handbrakeSound->Play();
+    if (GameTempDate.carIndex != 0 && gm && gm->Player_CarData.curspeed < 1.0f && handbrakeSound)
+        handbrakeSound->Play();
 }

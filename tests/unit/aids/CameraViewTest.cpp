@@ -44,7 +44,7 @@ TEST_F(AidsTest, TheSwitchCounterCyclesTheViewsAndWrapsAbove5) {
         int count;
         bool inCab, orbitPad;
     };
-    const Step steps[] = {{1, true, false}, {2, false, true},  {3, false, false},
+    const Step steps[] = {{1, true, false},  {2, false, true},  {3, false, false},
                           {4, false, false}, {5, false, false}, {0, false, false}};
     for (const Step& s : steps) {
         click("ChangeCamera");
@@ -113,7 +113,10 @@ TEST_F(AidsTest, IndicatorGroupsBlinkOddAndEvenLamps) {
         bool on;
         const char* lamps;  // lamp 0 (the hazard set) first
     };
-    const Step steps[] = {{1, true, "-B-B-B-B-"}, {0, true, "-BBBBBBBB"}, {1, false, "--B-B-B-B"}, {0, false, "---------"},
+    const Step steps[] = {{1, true, "-B-B-B-B-"},
+                          {0, true, "-BBBBBBBB"},
+                          {1, false, "--B-B-B-B"},
+                          {0, false, "---------"},
                           {2, true, "---------"}};
     for (const Step& s : steps) {
         gm->LightChange(s.type, s.on);

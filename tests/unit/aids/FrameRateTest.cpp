@@ -82,7 +82,8 @@ TEST(FrameTime, SmoothingAndTheOverlaysText) {
         float seconds;
         const char* label;
     };
-    const Case cases[] = {{1.0f / 60.0f, "16.7 ms (60 fps)"}, {0.04f, "40.0 ms (25 fps)"}, {0.0123f, "12.3 ms (81 fps)"}};
+    const Case cases[] = {
+        {1.0f / 60.0f, "16.7 ms (60 fps)"}, {0.04f, "40.0 ms (25 fps)"}, {0.0123f, "12.3 ms (81 fps)"}};
     for (const Case& c : cases) EXPECT_EQ(FPSshow::Label(c.seconds), c.label);
 }
 

@@ -30,7 +30,8 @@ TEST_F(AidsTest, EachQualityLevelReachesTheTrafficAndTheDrivingCamera) {
     for (const TrafficRow& r : kTable) {
         GameTempDate.Qualityvalue = r.quality;
         gm->QualityvalueSetting();
-        EXPECT_EQ(applied(gm), std::make_tuple(r.cars, r.cars, r.interval, 40.0f, 100.0f, r.activation, r.spawn, r.farClip))
+        EXPECT_EQ(applied(gm),
+                  std::make_tuple(r.cars, r.cars, r.interval, 40.0f, 100.0f, r.activation, r.spawn, r.farClip))
             << "quality " << r.quality;
     }
 }

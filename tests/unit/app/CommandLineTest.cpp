@@ -9,7 +9,8 @@
 namespace {
 
 TEST(CommandLine, LinesThatAreNoCommand) {
-    for (const char* line : {"", "   ", "\t", "\r", "# a comment", "   # indented comment", "#> {\"ok\":true}", "\r\n"}) {
+    for (const char* line :
+         {"", "   ", "\t", "\r", "# a comment", "   # indented comment", "#> {\"ok\":true}", "\r\n"}) {
         app::CommandLine cmd;
         EXPECT_FALSE(app::ParseCommandLine(line, cmd)) << '"' << line << '"';
     }
@@ -66,8 +67,8 @@ TEST(CommandLine, Numbers) {
         double value;
     };
     const Case cases[] = {
-        {"0.5", true, 0.5}, {"2", true, 2},     {"-1.25", true, -1.25}, {"1e3", true, 1000},
-        {"", false, 0},     {"1.5s", false, 0}, {"nan", false, 0},      {"inf", false, 0},
+        {"0.5", true, 0.5},  {"2", true, 2},     {"-1.25", true, -1.25}, {"1e3", true, 1000},
+        {"", false, 0},      {"1.5s", false, 0}, {"nan", false, 0},      {"inf", false, 0},
         {"1e400", false, 0}, {"0x10", false, 0}, {" 1", false, 0},
     };
     for (const Case& c : cases) {
@@ -86,10 +87,17 @@ TEST(CommandLine, Integers) {
         long long value;
     };
     const Case cases[] = {
-        {"15", true, 15},         {"-3", true, -3},          {"+4", true, 4},
-        {"100", true, 100},       {"101", false, 0},         {"1.0", false, 0},
-        {"", false, 0},           {"-", false, 0},           {"12x", false, 0},
-        {"999999999999999999", false, 0}, {"99999999999999999999999", false, 0},
+        {"15", true, 15},
+        {"-3", true, -3},
+        {"+4", true, 4},
+        {"100", true, 100},
+        {"101", false, 0},
+        {"1.0", false, 0},
+        {"", false, 0},
+        {"-", false, 0},
+        {"12x", false, 0},
+        {"999999999999999999", false, 0},
+        {"99999999999999999999999", false, 0},
     };
     for (const Case& c : cases) {
         long long v = -99;

@@ -102,9 +102,8 @@ TEST_F(ConsoleTest, VerbsOfLaterPartsFailUntilGameCodeRegistersThem) {
 
 TEST_F(ConsoleTest, AThrowingHandlerIsAnErrorNotACrash) {
     boot();
-    ConsoleExtensions::RegisterCommand("explode", [](std::string_view, ConsoleContext&) -> ConsoleReply {
-        throw std::runtime_error("boom");
-    });
+    ConsoleExtensions::RegisterCommand(
+        "explode", [](std::string_view, ConsoleContext&) -> ConsoleReply { throw std::runtime_error("boom"); });
     EXPECT_EQ(run("explode")["error"], "internal error: boom");
     EXPECT_EQ(run("scene")["ok"], true);
     ConsoleExtensions::UnregisterCommand("explode");
@@ -138,14 +137,16 @@ TEST_F(ConsoleTest, ScriptExitStatusAndStopAtTheNativeExit) {
     std::istringstream ok("scene\n\n# fine\nwait 0.1\n");
     std::ostringstream out;
     EXPECT_EQ(console_->RunScript(ok, out), 0);
-    EXPECT_EQ(out.str(), "{\"cmd\":\"scene\",\"ok\":true,\"name\":\"Scenes/StartScene\",\"buildIndex\":0}\n"
-                         "{\"cmd\":\"wait\",\"ok\":true,\"frames\":6}\n");
+    EXPECT_EQ(out.str(),
+              "{\"cmd\":\"scene\",\"ok\":true,\"name\":\"Scenes/StartScene\",\"buildIndex\":0}\n"
+              "{\"cmd\":\"wait\",\"ok\":true,\"frames\":6}\n");
 
     std::istringstream bad("wait x\nclick DisArgeexy\nscene\n");
     std::ostringstream out2;
     EXPECT_EQ(console_->RunScript(bad, out2), 1);
-    EXPECT_EQ(out2.str(), "{\"cmd\":\"wait\",\"ok\":false,\"error\":\"usage: wait S (seconds, 0 to 604800)\"}\n"
-                          "{\"cmd\":\"click\",\"ok\":true}\n");
+    EXPECT_EQ(out2.str(),
+              "{\"cmd\":\"wait\",\"ok\":false,\"error\":\"usage: wait S (seconds, 0 to 604800)\"}\n"
+              "{\"cmd\":\"click\",\"ok\":true}\n");
     EXPECT_TRUE(program_->exitRequested());
 }
 

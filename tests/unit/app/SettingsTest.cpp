@@ -47,7 +47,8 @@ TEST_F(SettingsTest, MissingFileGivesTheDefaults) {
 }
 
 TEST_F(SettingsTest, KeysAreRead) {
-    write(R"({"configUrl":"https://cfg.example.org","fontPath":"/opt/fonts/a.ttf","placements":{"JSId":"1234123412341234"}})");
+    write(
+        R"({"configUrl":"https://cfg.example.org","fontPath":"/opt/fonts/a.ttf","placements":{"JSId":"1234123412341234"}})");
     const app::Settings s = app::LoadSettings(dir_.string());
     EXPECT_EQ(s.configUrl, "https://cfg.example.org");
     EXPECT_EQ(s.fontPath, "/opt/fonts/a.ttf");

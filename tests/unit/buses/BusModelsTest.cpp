@@ -66,7 +66,8 @@ TEST_F(BusYard, EveryModelHasThePartsTheGameLooksUp) {
         for (auto& r : ctr->carbodymr) {
             ASSERT_TRUE(r);
             ASSERT_FALSE(r->materials.empty());
-            bodyFirst = bodyFirst || PlayerCtr::MaterialBaseName(r->materials[0]->name) == PlayerCtr::BodyMaterialName(b);
+            bodyFirst =
+                bodyFirst || PlayerCtr::MaterialBaseName(r->materials[0]->name) == PlayerCtr::BodyMaterialName(b);
             for (auto& m : r->materials) unnamed = unnamed || PlayerCtr::MaterialBaseName(m->name).empty();
             for (auto& m : r->materials) EXPECT_NE(m->name, "glass");
         }
@@ -159,7 +160,8 @@ TEST_F(BusYard, SeatsGrowWithTheBusAndTheCoachOutweighsTheMinibus) {
     }
     std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.length < b.length; });
     for (size_t i = 1; i < rows.size(); ++i)
-        EXPECT_GE(rows[i].spots, rows[i - 1].spots) << "bus " << rows[i].bus << " is longer than bus " << rows[i - 1].bus;
+        EXPECT_GE(rows[i].spots, rows[i - 1].spots)
+            << "bus " << rows[i].bus << " is longer than bus " << rows[i - 1].bus;
     EXPECT_GT(rows.back().spots, 2 * rows.front().spots);
     const vehicle::BusModel mini = content::BusHandling(0), coach = content::BusHandling(14);
     EXPECT_GT(coach.mass, 2.0f * mini.mass);
@@ -177,7 +179,8 @@ TEST_F(BusYard, TogglesOpenAndCloseTheirParts) {
         for (int i = 0; i < 4; ++i) {
             SCOPED_TRACE(ctr->name() + " toggle " + std::to_string(i));
             engine::Animator* a = ctr->car_anis[static_cast<size_t>(i)].get();
-            content::BusPartMotion* part = *std::find_if(parts.begin(), parts.end(), [&](auto* p) { return p->source.get() == a; });
+            content::BusPartMotion* part =
+                *std::find_if(parts.begin(), parts.end(), [&](auto* p) { return p->source.get() == a; });
             const glm::vec3 closedPos = part->transform().localPosition, closedRot = part->transform().localEulerAngles;
             a->Play("open");
             runFrames(120);

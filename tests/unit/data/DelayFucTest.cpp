@@ -22,9 +22,8 @@ void runFor(double seconds) {
 class DelayFucTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine::SceneManager::Register("delay-test", 99, [](engine::Scene& s) {
-            s.CreateObject("holder")->AddComponent<Holder>();
-        });
+        engine::SceneManager::Register("delay-test", 99,
+                                       [](engine::Scene& s) { s.CreateObject("holder")->AddComponent<Holder>(); });
         ASSERT_TRUE(engine::SceneManager::LoadScene("delay-test"));
         engine::Engine::Frame(kFrame);
         engine::GameObject* g = engine::SceneManager::GetActiveScene()->FindObject("holder");

@@ -148,18 +148,81 @@ TEST_F(FieldRegistryTest, RefusesWhatDoesNotFitAndLeavesTheRecordAlone) {
 
 TEST_F(FieldRegistryTest, EveryRecordFieldIsListed) {
     const json all = FieldRegistry::DumpRecord();
-    for (const char* name :
-         {"money", "diamond", "lv", "lvxp", "lotteryTime", "carIndex", "Qualityvalue", "porpsNum", "tInfopercentage",
-          "carId", "carUnlockNum", "skinOrcolor", "colorCSNum", "skinCSNum", "SColorNum_cs", "SkinsNum_cs", "carName",
-          "carUnlockCondition", "fee_deduction", "lvinfo", "guangzhouLvinfo", "shanghaiLvinfo", "RLevel",
-          "RGuangZhouLevel", "RShangHaiLevel", "Rcartype", "mlevelNum", "mGuangzhoulevelNum", "mShanghailevelNum",
-          "mstarcarNum", "mcarNum", "mstarNum", "mlevelupdateTime", "GM_version", "everydayMoney", "everydayDiamond",
-          "everydayLottery", "everydayGift", "wait_jiayou", "wait_weixiu", "wait_xiuxi", "wait_people", "cdk_money",
-          "cdk_diamond", "cdk_checknum", "cdk_endTime", "NetworkOk", "cmusic", "csound", "peopleSound",
-          "playCtrtype", "isfps", "fpsCameraPos", "carCtrInfo", "SceneIndex", "curUseLvinfo", "curUseLvIndex",
-          "isStartLevel", "starType", "endMoney", "kcCoin", "waitTypeNum", "reCarByAD", "ToastViewM", "wts",
-          "cartmpIndex", "tmpskinNum", "tmpcolorNum", "isInitMap", "msTime", "mTimeSpan", "Rcar_starlevl",
-          "Rstartindex", "lastDay", "today"})
+    for (const char* name : {"money",
+                             "diamond",
+                             "lv",
+                             "lvxp",
+                             "lotteryTime",
+                             "carIndex",
+                             "Qualityvalue",
+                             "porpsNum",
+                             "tInfopercentage",
+                             "carId",
+                             "carUnlockNum",
+                             "skinOrcolor",
+                             "colorCSNum",
+                             "skinCSNum",
+                             "SColorNum_cs",
+                             "SkinsNum_cs",
+                             "carName",
+                             "carUnlockCondition",
+                             "fee_deduction",
+                             "lvinfo",
+                             "guangzhouLvinfo",
+                             "shanghaiLvinfo",
+                             "RLevel",
+                             "RGuangZhouLevel",
+                             "RShangHaiLevel",
+                             "Rcartype",
+                             "mlevelNum",
+                             "mGuangzhoulevelNum",
+                             "mShanghailevelNum",
+                             "mstarcarNum",
+                             "mcarNum",
+                             "mstarNum",
+                             "mlevelupdateTime",
+                             "GM_version",
+                             "everydayMoney",
+                             "everydayDiamond",
+                             "everydayLottery",
+                             "everydayGift",
+                             "wait_jiayou",
+                             "wait_weixiu",
+                             "wait_xiuxi",
+                             "wait_people",
+                             "cdk_money",
+                             "cdk_diamond",
+                             "cdk_checknum",
+                             "cdk_endTime",
+                             "NetworkOk",
+                             "cmusic",
+                             "csound",
+                             "peopleSound",
+                             "playCtrtype",
+                             "isfps",
+                             "fpsCameraPos",
+                             "carCtrInfo",
+                             "SceneIndex",
+                             "curUseLvinfo",
+                             "curUseLvIndex",
+                             "isStartLevel",
+                             "starType",
+                             "endMoney",
+                             "kcCoin",
+                             "waitTypeNum",
+                             "reCarByAD",
+                             "ToastViewM",
+                             "wts",
+                             "cartmpIndex",
+                             "tmpskinNum",
+                             "tmpcolorNum",
+                             "isInitMap",
+                             "msTime",
+                             "mTimeSpan",
+                             "Rcar_starlevl",
+                             "Rstartindex",
+                             "lastDay",
+                             "today"})
         EXPECT_TRUE(all.contains(name)) << name;
 }
 
@@ -169,7 +232,8 @@ TEST_F(FieldRegistryTest, PrefixedFieldsFollowTheirOwner) {
         std::vector<int> lights{0, 1};
     };
     static Controller* current = nullptr;
-    FieldRegistry::Bind<int>("TestCtr.GameState", std::function<int*()>([] { return current ? &current->GameState : nullptr; }));
+    FieldRegistry::Bind<int>("TestCtr.GameState",
+                             std::function<int*()>([] { return current ? &current->GameState : nullptr; }));
     FieldRegistry::Rules<std::vector<int>> fixedLights;
     fixedLights.fixedShape = true;
     FieldRegistry::Bind<std::vector<int>>(
@@ -191,19 +255,21 @@ TEST_F(FieldRegistryTest, PrefixedFieldsFollowTheirOwner) {
     current = nullptr;
 
     int raw = 1;
-    FieldRegistry::Add("TestCtr.raw", [&raw] { return json(raw); },
-                       [&raw](const json& v, std::string& why) {
-                           if (!v.is_number_integer()) {
-                               why = "expected an integer";
-                               return false;
-                           }
-                           raw = v.get<int>();
-                           return true;
-                       });
+    FieldRegistry::Add(
+        "TestCtr.raw", [&raw] { return json(raw); },
+        [&raw](const json& v, std::string& why) {
+            if (!v.is_number_integer()) {
+                why = "expected an integer";
+                return false;
+            }
+            raw = v.get<int>();
+            return true;
+        });
     EXPECT_TRUE(FieldRegistry::Set("TestCtr.raw", 5, error)) << error;
     EXPECT_EQ(raw, 5);
     EXPECT_FALSE(FieldRegistry::DumpRecord().contains("TestCtr.raw"));
-    FieldRegistry::Add("TestCtr.raw", [] { return json(); }, nullptr);  // drop the captures of `raw`
+    FieldRegistry::Add(
+        "TestCtr.raw", [] { return json(); }, nullptr);  // drop the captures of `raw`
 }
 
 }  // namespace

@@ -80,8 +80,8 @@ TEST_F(GameDataManagerTest, BooleanTextsParseInAnyCaseWithBlanksAround) {
         bool expected;
     };
     const Case cases[] = {
-        {"True", true},  {"TRUE", true},    {"true", true},   {" tRuE\t", true}, {"\ntrue \r\n", true},
-        {"False", false}, {" false ", false}, {"FALSE", false}, {"yes", false},     {"1", false},
+        {"True", true},   {"TRUE", true},     {"true", true},   {" tRuE\t", true}, {"\ntrue \r\n", true},
+        {"False", false}, {" false ", false}, {"FALSE", false}, {"yes", false},    {"1", false},
         {"", false},      {"Truee", false},   {"T rue", false}, {"真", false},
     };
     for (const Case& c : cases) {

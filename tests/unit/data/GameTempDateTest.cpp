@@ -82,7 +82,8 @@ TEST_F(GameTempDateTest, LevelTableCellsAsTheRouteCardsShowThem) {
         {GameTempDate.shanghaiLvinfo, 8, kLvXp, "120"},
         {GameTempDate.shanghaiLvinfo, 10, kLvOrigin, "保利大剧院"},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.table[c.row][c.column], c.text) << "row " << c.row << " column " << c.column;
+    for (const Case& c : cases)
+        EXPECT_EQ(c.table[c.row][c.column], c.text) << "row " << c.row << " column " << c.column;
 }
 
 TEST_F(GameTempDateTest, RouteListsHoldEachCitysLevels) {

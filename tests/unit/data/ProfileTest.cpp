@@ -85,12 +85,17 @@ TEST_F(ProfileTest, DailyResetRunsWhenTheCalendarDayDiffers) {
         bool reset;
     };
     const Case cases[] = {
-        {"same day, later hour", DateTime::FromCivil(2024, 5, 10, 0, 0, 5), DateTime::FromCivil(2024, 5, 10, 23, 59, 59), false},
-        {"next day one minute on", DateTime::FromCivil(2024, 5, 10, 23, 59, 0), DateTime::FromCivil(2024, 5, 11, 0, 0, 0), true},
+        {"same day, later hour", DateTime::FromCivil(2024, 5, 10, 0, 0, 5),
+         DateTime::FromCivil(2024, 5, 10, 23, 59, 59), false},
+        {"next day one minute on", DateTime::FromCivil(2024, 5, 10, 23, 59, 0),
+         DateTime::FromCivil(2024, 5, 11, 0, 0, 0), true},
         {"a week later", DateTime::FromCivil(2024, 5, 10, 9, 0, 0), DateTime::FromCivil(2024, 5, 17, 9, 0, 0), true},
-        {"clock set back a day", DateTime::FromCivil(2024, 5, 10, 9, 0, 0), DateTime::FromCivil(2024, 5, 9, 9, 0, 0), true},
-        {"same day of another month", DateTime::FromCivil(2024, 4, 10, 9, 0, 0), DateTime::FromCivil(2024, 5, 10, 9, 0, 0), true},
-        {"same day of another year", DateTime::FromCivil(2023, 5, 10, 9, 0, 0), DateTime::FromCivil(2024, 5, 10, 9, 0, 0), true},
+        {"clock set back a day", DateTime::FromCivil(2024, 5, 10, 9, 0, 0), DateTime::FromCivil(2024, 5, 9, 9, 0, 0),
+         true},
+        {"same day of another month", DateTime::FromCivil(2024, 4, 10, 9, 0, 0),
+         DateTime::FromCivil(2024, 5, 10, 9, 0, 0), true},
+        {"same day of another year", DateTime::FromCivil(2023, 5, 10, 9, 0, 0),
+         DateTime::FromCivil(2024, 5, 10, 9, 0, 0), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -316,10 +321,8 @@ TEST_F(ProfileTest, CurrencySumsStopAtTheIntLimits) {
         int result;
     };
     const Case cases[] = {
-        {INT_MAX - 1, 5, INT_MAX},
-        {INT_MAX, INT_MAX, INT_MAX},
-        {INT_MIN + 1, -5, INT_MIN},
-        {100, -300, -200},  // no lower bound at zero: callers check the balance
+        {INT_MAX - 1, 5, INT_MAX},  {INT_MAX, INT_MAX, INT_MAX},
+        {INT_MIN + 1, -5, INT_MIN}, {100, -300, -200},  // no lower bound at zero: callers check the balance
         {INT_MAX, INT_MIN, -1},
     };
     for (const Case& c : cases) {

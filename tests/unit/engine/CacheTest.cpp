@@ -18,9 +18,9 @@ glm::mat4 reference(const GameObject* g) {
     glm::mat4 m(1.0f);
     for (const GameObject* p = g; p; p = p->parent()) {
         const Transform& t = p->transform;
-        const glm::mat4 local = glm::scale(glm::translate(glm::mat4(1.0f), t.localPosition) *
-                                               glm::mat4_cast(eulerToQuat(t.localEulerAngles)),
-                                           t.localScale);
+        const glm::mat4 local = glm::scale(
+            glm::translate(glm::mat4(1.0f), t.localPosition) * glm::mat4_cast(eulerToQuat(t.localEulerAngles)),
+            t.localScale);
         m = local * m;
     }
     return m;
@@ -51,15 +51,29 @@ TEST_F(CacheTest, WorldPoseFollowsEveryChangeOfTheChain) {
     });
     // Each step changes one thing after the pose was read (and so cached).
     const std::vector<std::function<void()>> steps = {
-        [&] { top->transform.localPosition = {5, 0, 0}; },                 // a grandparent moves
-        [&] { top->transform.localEulerAngles = {0, 90, 0}; },             // ... turns
-        [&] { mid->transform.localScale = {2, 2, 2}; },                    // a parent grows
-        [&] { leaf->transform.localPosition = {0, 3, 0}; },                // the leaf itself moves
-        [&] { leaf->SetParent(other, false); },                            // moved under another root
-        [&] { other->transform.localEulerAngles = {0, -45, 0}; },          // ... which turns
-        [&] { leaf->SetParent(mid, true); },                               // back, keeping its place
-        [&] { mid->transform.setPosition({-3, 1, 7}); },                   // a parent put by world pose
-        [&] { mid->transform.setRotation(eulerToQuat({10, 20, 30})); },
+        [&] {
+            top->transform.localPosition = {5, 0, 0};
+        },  // a grandparent moves
+        [&] {
+            top->transform.localEulerAngles = {0, 90, 0};
+        },  // ... turns
+        [&] {
+            mid->transform.localScale = {2, 2, 2};
+        },  // a parent grows
+        [&] {
+            leaf->transform.localPosition = {0, 3, 0};
+        },                                       // the leaf itself moves
+        [&] { leaf->SetParent(other, false); },  // moved under another root
+        [&] {
+            other->transform.localEulerAngles = {0, -45, 0};
+        },                                    // ... which turns
+        [&] { leaf->SetParent(mid, true); },  // back, keeping its place
+        [&] {
+            mid->transform.setPosition({-3, 1, 7});
+        },  // a parent put by world pose
+        [&] {
+            mid->transform.setRotation(eulerToQuat({10, 20, 30}));
+        },
     };
     for (size_t i = 0; i < steps.size(); ++i) {
         SCOPED_TRACE("step " + std::to_string(i));

@@ -44,7 +44,8 @@ public:
 std::vector<std::string> only(const std::string& hook) {
     std::vector<std::string> out;
     for (const std::string& c : calls)
-        if (c.size() > hook.size() && c.compare(c.size() - hook.size(), hook.size(), hook) == 0) out.push_back(c.substr(0, c.find('.')));
+        if (c.size() > hook.size() && c.compare(c.size() - hook.size(), hook.size(), hook) == 0)
+            out.push_back(c.substr(0, c.find('.')));
     return out;
 }
 
@@ -79,12 +80,19 @@ TEST_F(HookListTest, SwitchedOffAndOnInAnyOrderTheyAreCalledInCreationOrder) {
     };
     const std::vector<Step> steps = {
         {"all on", [](HookListTest&) {}, {"A", "B", "C", "D", "E"}},
-        {"C and A disabled", [](HookListTest& x) { x.t[2]->setEnabled(false), x.t[0]->setEnabled(false); }, {"B", "D", "E"}},
-        {"C, then A enabled again", [](HookListTest& x) { x.t[2]->setEnabled(true), x.t[0]->setEnabled(true); }, {"A", "B", "C", "D", "E"}},
+        {"C and A disabled",
+         [](HookListTest& x) { x.t[2]->setEnabled(false), x.t[0]->setEnabled(false); },
+         {"B", "D", "E"}},
+        {"C, then A enabled again",
+         [](HookListTest& x) { x.t[2]->setEnabled(true), x.t[0]->setEnabled(true); },
+         {"A", "B", "C", "D", "E"}},
         {"D's object deactivated", [](HookListTest& x) { x.holderOfD->SetActive(false); }, {"A", "B", "C", "E"}},
-        {"E disabled, D's object active again", [](HookListTest& x) { x.t[4]->setEnabled(false), x.holderOfD->SetActive(true); }, {"A", "B", "C", "D"}},
+        {"E disabled, D's object active again",
+         [](HookListTest& x) { x.t[4]->setEnabled(false), x.holderOfD->SetActive(true); },
+         {"A", "B", "C", "D"}},
         {"B destroyed (gone at the end of that frame), E enabled",
-         [](HookListTest& x) { Destroy(x.t[1]), runFrames(1), x.t[4]->setEnabled(true); }, {"A", "C", "D", "E"}},
+         [](HookListTest& x) { Destroy(x.t[1]), runFrames(1), x.t[4]->setEnabled(true); },
+         {"A", "C", "D", "E"}},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
@@ -103,10 +111,10 @@ TEST_F(HookListTest, ChangesMadeByAHookDuringThePassAreFollowed) {
     t[2]->setEnabled(false);  // C off
     runFrames(1);
     UpdateOnly* made = nullptr;
-    t[1]->onUpdate = [&] {             // B, in its Update:
-        t[3]->setEnabled(false);       // D off before its turn
-        t[2]->setEnabled(true);        // C on, ahead of the pass
-        t[0]->setEnabled(false);       // A off, already called
+    t[1]->onUpdate = [&] {        // B, in its Update:
+        t[3]->setEnabled(false);  // D off before its turn
+        t[2]->setEnabled(true);   // C on, ahead of the pass
+        t[0]->setEnabled(false);  // A off, already called
         made = t[1]->gameObject()->AddComponent<UpdateOnly>();
         made->label = "F";
         t[1]->onUpdate = nullptr;

@@ -71,7 +71,10 @@ TEST_F(ObjectTest, InactiveObjectsAwakeOnlyWhenActivated) {
 
 TEST_F(ObjectTest, DestroyHappensAtEndOfFrameAndHandlesReadNull) {
     GameObject* g = nullptr;
-    loadScene([&](Scene& s) { g = s.CreateObject("Doomed"); g->AddComponent<Recorder>()->tagName = "d"; });
+    loadScene([&](Scene& s) {
+        g = s.CreateObject("Doomed");
+        g->AddComponent<Recorder>()->tagName = "d";
+    });
     Handle<GameObject> h(g);
     Handle<Recorder> rh(g->GetComponent<Recorder>());
     Destroy(g);
@@ -116,7 +119,11 @@ TEST_F(ObjectTest, FindObjectByPathNeedsTheWholeParentChain) {
         a->CreateChild("B")->CreateChild("C")->name = "C";
         s.CreateObject("C")->SetActive(false);
     });
-    struct Case { const char* path; bool found; const char* parent; };
+    struct Case {
+        const char* path;
+        bool found;
+        const char* parent;
+    };
     for (auto c : {Case{"A/B/C", true, "B"}, Case{"B/C", true, "B"}, Case{"X/C", false, ""}, Case{"A/C", false, ""}}) {
         GameObject* g = FindObject(c.path);
         EXPECT_EQ(g != nullptr, c.found) << c.path;

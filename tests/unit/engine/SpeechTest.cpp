@@ -54,9 +54,8 @@ private:
 class SpeechTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("citybus-speech-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path() / ("citybus-speech-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
     }
     void TearDown() override { fs::remove_all(dir); }
@@ -79,9 +78,11 @@ TEST(SpeechCacheKey, DependsOnTextAndSynthesiserOnly) {
         std::string textA, idA, textB, idB;
         bool same;
     } cases[] = {
-        {"same text, same synthesiser", "车辆进站", "espeak-ng 1.51 voice cmn", "车辆进站", "espeak-ng 1.51 voice cmn", true},
+        {"same text, same synthesiser", "车辆进站", "espeak-ng 1.51 voice cmn", "车辆进站", "espeak-ng 1.51 voice cmn",
+         true},
         {"another text", "车辆进站", "espeak-ng 1.51 voice cmn", "车辆出站", "espeak-ng 1.51 voice cmn", false},
-        {"another library version", "车辆进站", "espeak-ng 1.51 voice cmn", "车辆进站", "espeak-ng 1.52 voice cmn", false},
+        {"another library version", "车辆进站", "espeak-ng 1.51 voice cmn", "车辆进站", "espeak-ng 1.52 voice cmn",
+         false},
         {"another voice", "车辆进站", "espeak-ng 1.51 voice cmn", "车辆进站", "espeak-ng 1.51 voice yue", false},
         {"text and identity do not run into each other", "ab", "x", "b", "xa", false},
     };
@@ -210,7 +211,8 @@ TEST_F(SpeechTest, ATextTheSynthesiserRefusesFailsAloneAndIsNotRetried) {
     ASSERT_TRUE(s->waitIdle(5));
     EXPECT_EQ(counts.synths.load(), 2);
     const auto notes = s->takeNotes();
-    EXPECT_EQ(std::count_if(notes.begin(), notes.end(), [](auto& n) { return n.find("unsayable") != std::string::npos; }), 1);
+    EXPECT_EQ(
+        std::count_if(notes.begin(), notes.end(), [](auto& n) { return n.find("unsayable") != std::string::npos; }), 1);
 }
 
 // No synthesiser (the build has none, the library or the voice is missing): every text fails at
@@ -222,8 +224,7 @@ TEST_F(SpeechTest, WithoutASynthesiserEverythingFallsBackAndItIsSaidOnce) {
     } cases[] = {
         {"no backend in the build", [] { return std::unique_ptr<SpeechBackend>(); }},
         {"the voice does not load", [this] { return std::make_unique<FakeBackend>(counts, "fake", false); }},
-        {"espeak-ng without that voice",
-         [] { return engine::MakeEspeakBackend("no-such-voice-here"); }},
+        {"espeak-ng without that voice", [] { return engine::MakeEspeakBackend("no-such-voice-here"); }},
     };
     for (const auto& c : cases) {
         auto backend = c.make();

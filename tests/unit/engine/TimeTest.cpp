@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 
-
 #include "EngineTestSupport.h"
 #include "engine/DateTime.h"
 #include "engine/Object.h"
@@ -115,7 +114,8 @@ TEST_F(TimeTest, TweensMoveRotateAndCompleteAndDieWithTheirTarget) {
     EXPECT_FLOAT_EQ(object->transform.localEulerAngles.z, 1110.0f);
 
     float v = 0;
-    tween::Float(0, 100, 1.0f, [&](float x) { v = x; }, object);
+    tween::Float(
+        0, 100, 1.0f, [&](float x) { v = x; }, object);
     runSeconds(0.3);
     Destroy(object);
     runFrames(1);
@@ -126,12 +126,15 @@ TEST_F(TimeTest, TweensMoveRotateAndCompleteAndDieWithTheirTarget) {
 }
 
 TEST(DateTimeTest, TextFormRoundTripsToTheSecond) {
-    struct Case { const char* text; bool ok; };
-    for (auto c : {Case{"0001-01-01 00:00:00", true}, Case{"2026-12-23 23:59:59", true},
-                   Case{"2024-02-29 12:00:00", true}, Case{"2023-02-29 12:00:00", false},
-                   Case{"2026-13-01 00:00:00", false}, Case{"2026-12-23", false}, Case{"", false},
-                   Case{"2026/12/23 10:00:00", false}, Case{"2026-12-23T10:00:00", true},
-                   Case{"2026-12-23 24:00:00", false}, Case{"-026-12-23 10:00:00", false}}) {
+    struct Case {
+        const char* text;
+        bool ok;
+    };
+    for (auto c :
+         {Case{"0001-01-01 00:00:00", true}, Case{"2026-12-23 23:59:59", true}, Case{"2024-02-29 12:00:00", true},
+          Case{"2023-02-29 12:00:00", false}, Case{"2026-13-01 00:00:00", false}, Case{"2026-12-23", false},
+          Case{"", false}, Case{"2026/12/23 10:00:00", false}, Case{"2026-12-23T10:00:00", true},
+          Case{"2026-12-23 24:00:00", false}, Case{"-026-12-23 10:00:00", false}}) {
         auto d = DateTime::Parse(c.text);
         EXPECT_EQ(d.has_value(), c.ok) << c.text;
         if (d && std::string(c.text).find('T') == std::string::npos) {
@@ -165,7 +168,8 @@ TEST(ClockTest, TheClockStaysWithinTheDatesThatReadBack) {
         const char* now;
     };
     const Case cases[] = {
-        {"the last seconds of the year 9999", DateTime::FromCivil(9999, 12, 31, 23, 59, 58), 1.0, "9999-12-31 23:59:59"},
+        {"the last seconds of the year 9999", DateTime::FromCivil(9999, 12, 31, 23, 59, 58), 1.0,
+         "9999-12-31 23:59:59"},
         {"a few seconds past its end", DateTime::FromCivil(9999, 12, 31, 23, 59, 58), 5.0, "9999-12-31 23:59:59"},
         {"a hundred years past its end", DateTime::FromCivil(9999, 12, 31, 23, 59, 58), 3.2e9, "9999-12-31 23:59:59"},
         {"an endless frame", DateTime::FromCivil(2024, 6, 1), 1e300, "9999-12-31 23:59:59"},

@@ -25,7 +25,8 @@ const uint8_t* at(const Pixels& p, float u, float v) {
 double seam(const Pixels& p, bool across) {
     const int n = across ? p.height : p.width, m = across ? p.width : p.height;
     auto px = [&](int i, int a) {
-        return across ? &p.rgba[(static_cast<size_t>(i) * p.width + a) * 4] : &p.rgba[(static_cast<size_t>(a) * p.width + i) * 4];
+        return across ? &p.rgba[(static_cast<size_t>(i) * p.width + a) * 4]
+                      : &p.rgba[(static_cast<size_t>(a) * p.width + i) * 4];
     };
     auto step = [&](int i, int a, int b) {
         int d = 0;
@@ -47,8 +48,11 @@ TEST(CityTextures, ThePaletteHoldsEachColourWhereTheMeshesReadIt) {
     const struct {
         Paint paint;
         int r, g, b;
-    } cases[] = {{Paint::White, 237, 237, 230}, {Paint::Yellow, 245, 194, 26}, {Paint::DoorRed, 179, 26, 20},
-                 {Paint::LampOffGreen, 8, 51, 20}, {Paint::Pink, 224, 168, 158}};
+    } cases[] = {{Paint::White, 237, 237, 230},
+                 {Paint::Yellow, 245, 194, 26},
+                 {Paint::DoorRed, 179, 26, 20},
+                 {Paint::LampOffGreen, 8, 51, 20},
+                 {Paint::Pink, 224, 168, 158}};
     for (const auto& c : cases) {
         const glm::vec2 uv = content::city::PaletteUv(c.paint);
         const uint8_t* px = at(p, uv.x, uv.y);

@@ -193,18 +193,28 @@ TEST(InterfacePictures, SpriteIdsDrawAsWhatTheyName) {
         const char* icon;
         bool keepAspect;
     } cases[] = {
-        {"ui/coin", TextureKind::Icon, "coin", true},          {"ui/icon_diamond", TextureKind::Icon, "diamond", true},
-        {"ui/star_off", TextureKind::Icon, "star_off", true},  {"badge_star", TextureKind::Icon, "star", true},
-        {"bus_icon_4", TextureKind::Icon, "bus", true},        {"avatar_2", TextureKind::Icon, "avatar", true},
-        {"cmplogo_5", TextureKind::Icon, "logo", true},        {"route_12", TextureKind::Icon, "route", false},
-        {"ui/hue_strip", TextureKind::Icon, "hue", false},     {"ui/shade_square", TextureKind::Icon, "shade", false},
+        {"ui/coin", TextureKind::Icon, "coin", true},
+        {"ui/icon_diamond", TextureKind::Icon, "diamond", true},
+        {"ui/star_off", TextureKind::Icon, "star_off", true},
+        {"badge_star", TextureKind::Icon, "star", true},
+        {"bus_icon_4", TextureKind::Icon, "bus", true},
+        {"avatar_2", TextureKind::Icon, "avatar", true},
+        {"cmplogo_5", TextureKind::Icon, "logo", true},
+        {"route_12", TextureKind::Icon, "route", false},
+        {"ui/hue_strip", TextureKind::Icon, "hue", false},
+        {"ui/shade_square", TextureKind::Icon, "shade", false},
         {"ui/lottery_wheel", TextureKind::Icon, "prize_wheel", true},
         {"ui/steering_wheel", TextureKind::Icon, "steering", true},
-        {"ui/joystick_knob", TextureKind::Icon, "knob", true}, {"ui/dashboard_3", TextureKind::Icon, "dashboard", true},
-        {"ui/ctrl_tilt", TextureKind::Icon, "ctrl_tilt", true}, {"ui/panel_sign", TextureKind::Panel, "", false},
-        {"ui/sign_day", TextureKind::Panel, "", false},        {"ui/frame_selected", TextureKind::Frame, "", false},
-        {"ui/sign_today", TextureKind::Frame, "", false},      {"start_background", TextureKind::Scenery, "", false},
-        {"background", TextureKind::Badge, "", false},         {"ui/porp_3", TextureKind::Icon, "shop_item", true},
+        {"ui/joystick_knob", TextureKind::Icon, "knob", true},
+        {"ui/dashboard_3", TextureKind::Icon, "dashboard", true},
+        {"ui/ctrl_tilt", TextureKind::Icon, "ctrl_tilt", true},
+        {"ui/panel_sign", TextureKind::Panel, "", false},
+        {"ui/sign_day", TextureKind::Panel, "", false},
+        {"ui/frame_selected", TextureKind::Frame, "", false},
+        {"ui/sign_today", TextureKind::Frame, "", false},
+        {"start_background", TextureKind::Scenery, "", false},
+        {"background", TextureKind::Badge, "", false},
+        {"ui/porp_3", TextureKind::Icon, "shop_item", true},
     };
     for (auto& c : cases) {
         const auto r = frontend::recipeFor(c.id);
@@ -254,7 +264,8 @@ TEST(InterfacePictures, BusIconsWearTheirModelsPaintAndGoodsArePictures) {
         const auto r = frontend::recipeFor("ui/porp_" + std::to_string(i));
         EXPECT_TRUE(r.label.empty()) << "item " << i << " carries a numeral";
         goods.push_back(frontend::makeTexture("ui/porp_" + std::to_string(i), 32).rgba);
-        for (int j = 0; j < i; ++j) EXPECT_NE(goods[static_cast<size_t>(i)], goods[static_cast<size_t>(j)]) << i << " and " << j;
+        for (int j = 0; j < i; ++j)
+            EXPECT_NE(goods[static_cast<size_t>(i)], goods[static_cast<size_t>(j)]) << i << " and " << j;
     }
     EXPECT_TRUE(frontend::recipeFor("skin_3").label.empty()) << "a skin is its swatch, without a numeral";
 }

@@ -24,10 +24,10 @@ TEST(ProceduralTextures, IdsMapToTheirKind) {
         int number;
         const char* surface;
     } cases[] = {
-        {"skin_3", TextureKind::Skin, 3, ""},     {"Skin_14", TextureKind::Skin, 14, ""},
-        {"bus2_skin_5", TextureKind::Skin, 5, ""}, {"road_main", TextureKind::Surface, -1, "road"},
+        {"skin_3", TextureKind::Skin, 3, ""},         {"Skin_14", TextureKind::Skin, 14, ""},
+        {"bus2_skin_5", TextureKind::Skin, 5, ""},    {"road_main", TextureKind::Surface, -1, "road"},
         {"Grass", TextureKind::Surface, -1, "grass"}, {"Icon_7", TextureKind::Badge, 7, ""},
-        {"switch_on", TextureKind::Badge, -1, ""},  {"background", TextureKind::Badge, -1, ""},
+        {"switch_on", TextureKind::Badge, -1, ""},    {"background", TextureKind::Badge, -1, ""},
         {"skinny", TextureKind::Badge, -1, ""},
     };
     for (auto& c : cases) {

@@ -27,7 +27,8 @@ public:
     std::string identity() const override { return "tone"; }
     bool synthesize(const std::string&, SpeechClip& out, std::string&) override {
         out.samples.assign(5512, 0);
-        for (size_t i = 0; i < out.samples.size(); ++i) out.samples[i] = static_cast<int16_t>(i % 40 < 20 ? 8000 : -8000);
+        for (size_t i = 0; i < out.samples.size(); ++i)
+            out.samples[i] = static_cast<int16_t>(i % 40 < 20 ? 8000 : -8000);
         return true;
     }
 

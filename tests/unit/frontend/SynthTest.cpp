@@ -13,19 +13,28 @@ TEST(Synth, ClipNamesPickTheirSound) {
         const char* clip;
         SoundKind kind;
     } cases[] = {
-        {"horn", SoundKind::Horn},           {"door_open", SoundKind::DoorOpen},  {"DoorClose", SoundKind::DoorClose},
-        {"handbrake", SoundKind::Handbrake}, {"engine_idle", SoundKind::EngineHum}, {"bgm_main", SoundKind::Music},
-        {"menu_music", SoundKind::Music},    {"click", SoundKind::Click},         {"BobaoPath_3", SoundKind::Chime},
-        {"BobaoRoad_10", SoundKind::Chime},  {"coin", SoundKind::Coin},           {"whatever", SoundKind::Blip},
+        {"horn", SoundKind::Horn},
+        {"door_open", SoundKind::DoorOpen},
+        {"DoorClose", SoundKind::DoorClose},
+        {"handbrake", SoundKind::Handbrake},
+        {"engine_idle", SoundKind::EngineHum},
+        {"bgm_main", SoundKind::Music},
+        {"menu_music", SoundKind::Music},
+        {"click", SoundKind::Click},
+        {"BobaoPath_3", SoundKind::Chime},
+        {"BobaoRoad_10", SoundKind::Chime},
+        {"coin", SoundKind::Coin},
+        {"whatever", SoundKind::Blip},
     };
-    for (auto& c : cases) EXPECT_EQ(soundKindFor(c.clip), c.kind) << c.clip << " gave " << soundKindName(soundKindFor(c.clip));
+    for (auto& c : cases)
+        EXPECT_EQ(soundKindFor(c.clip), c.kind) << c.clip << " gave " << soundKindName(soundKindFor(c.clip));
 }
 
 TEST(Synth, LoopsEndWhereTheyStartAndEverySoundIsAudible) {
     const int rate = 44100;
-    for (SoundKind k : {SoundKind::EngineHum, SoundKind::Horn, SoundKind::DoorOpen, SoundKind::DoorClose,
-                        SoundKind::Handbrake, SoundKind::Click, SoundKind::Music, SoundKind::Chime, SoundKind::Coin,
-                        SoundKind::Beep, SoundKind::Blip}) {
+    for (SoundKind k :
+         {SoundKind::EngineHum, SoundKind::Horn, SoundKind::DoorOpen, SoundKind::DoorClose, SoundKind::Handbrake,
+          SoundKind::Click, SoundKind::Music, SoundKind::Chime, SoundKind::Coin, SoundKind::Beep, SoundKind::Blip}) {
         const auto s = synthesize(k, rate);
         ASSERT_GT(s.size(), size_t(rate / 50)) << soundKindName(k);
         EXPECT_LT(s.size(), size_t(rate * 10)) << soundKindName(k);

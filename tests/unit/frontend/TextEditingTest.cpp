@@ -12,11 +12,12 @@ TEST(KeyName, TheGameReadsLowerCaseNames) {
         int key;
         const char* name;
     } cases[] = {
-        {SDLK_w, "w"},         {SDLK_a, "a"},           {SDLK_SPACE, "space"},  {SDLK_UP, "up"},
-        {SDLK_LEFT, "left"},   {SDLK_ESCAPE, "escape"}, {SDLK_F1, "f1"},        {SDLK_F12, "f12"},
-        {SDLK_e, "e"},         {SDLK_q, "q"},           {SDLK_h, "h"},          {SDLK_c, "c"},
-        {SDLK_5, "5"},         {SDLK_RETURN, "return"}, {SDLK_LSHIFT, "left shift"}, {SDLK_KP_3, "[3]"},
-        {SDLK_CAPSLOCK, ""},
+        {SDLK_w, "w"},      {SDLK_a, "a"},           {SDLK_SPACE, "space"},
+        {SDLK_UP, "up"},    {SDLK_LEFT, "left"},     {SDLK_ESCAPE, "escape"},
+        {SDLK_F1, "f1"},    {SDLK_F12, "f12"},       {SDLK_e, "e"},
+        {SDLK_q, "q"},      {SDLK_h, "h"},           {SDLK_c, "c"},
+        {SDLK_5, "5"},      {SDLK_RETURN, "return"}, {SDLK_LSHIFT, "left shift"},
+        {SDLK_KP_3, "[3]"}, {SDLK_CAPSLOCK, ""},
     };
     for (auto& c : cases) EXPECT_EQ(keyName(c.key), c.name) << c.key;
 }
@@ -30,8 +31,8 @@ TEST(TextEditing, BackspaceTakesAWholeCharacter) {
         {"a", ""},
         {"开始", "开"},
         {"ab开", "ab"},
-        {"ok😀", "ok"},            // four bytes
-        {"ab\xE5\xBC", "ab"},      // a cut-off character goes as one
+        {"ok😀", "ok"},                     // four bytes
+        {"ab\xE5\xBC", "ab"},              // a cut-off character goes as one
         {"\x80\x80\x80\x80\x80", "\x80"},  // stray continuation bytes: at most one character's worth
     };
     for (auto& c : cases) EXPECT_EQ(utf8DropLast(c.in), c.out) << c.in;
@@ -44,10 +45,10 @@ TEST(TextEditing, BrokenUtf8BecomesReplacementCharacters) {
     } cases[] = {
         {"公交 bus", "公交 bus"},
         {"a\x80z", "a" + R + "z"},
-        {"\xC0\xAF", R},                // overlong slash
-        {"\xED\xA0\x80", R},            // a surrogate
-        {"ab\xE5\xBC", "ab" + R},       // cut at the end
-        {"\xF4\x90\x80\x80", R},        // past U+10FFFF
+        {"\xC0\xAF", R},           // overlong slash
+        {"\xED\xA0\x80", R},       // a surrogate
+        {"ab\xE5\xBC", "ab" + R},  // cut at the end
+        {"\xF4\x90\x80\x80", R},   // past U+10FFFF
         {"\xFF", R},
     };
     for (auto& c : cases) EXPECT_EQ(utf8Sanitize(c.in), c.out) << c.in;
@@ -63,7 +64,7 @@ TEST(TextEditing, TypedTextIsAppendedWithinTheCharacterLimit) {
         {"", "公交", 0, "公交"},
         {"公交", "车站", 3, "公交车"},  // the limit counts characters, not bytes
         {"abc", "d", 3, "abc"},
-        {"a", "b\nc\td", 0, "abcd"},      // a one-line field takes no control characters
+        {"a", "b\nc\td", 0, "abcd"},  // a one-line field takes no control characters
         {"x", "\xFF", 0, "x\xEF\xBF\xBD"},
     };
     for (auto& c : cases) EXPECT_EQ(appendTyped(c.text, c.typed, c.limit), c.out) << c.text << " + " << c.typed;

@@ -57,7 +57,6 @@ protected:
             element(s, "Look", canvas, {600, 100, 200, 200})->AddComponent<DragSurface>();
             GameObject* dd = element(s, "Quality", canvas, {600, 400, 200, 40});
             dd->AddComponent<Dropdown>()->options = {"低", "中", "高"};
-
         });
         nodes = frontend::collectUi(SceneManager::LoadedScenes());
     }
@@ -124,7 +123,10 @@ TEST(UiLayoutRules, ReferenceScreenScalesUniformlyAndCentres) {
     const struct {
         int w, h;
         float scale, ox, oy;
-    } cases[] = {{1280, 720, 1, 0, 0}, {1920, 1080, 1.5f, 0, 0}, {1280, 1024, 1, 0, 152}, {2560, 720, 1, 640, 0},
+    } cases[] = {{1280, 720, 1, 0, 0},
+                 {1920, 1080, 1.5f, 0, 0},
+                 {1280, 1024, 1, 0, 152},
+                 {2560, 720, 1, 640, 0},
                  {640, 360, 0.5f, 0, 0}};
     for (auto& c : cases) {
         const auto s = frontend::UiScale::forWindow(c.w, c.h);
@@ -141,7 +143,8 @@ TEST(UiLayoutRules, SliderValueFollowsThePointerAlongTheTrack) {
     const engine::UiRect track{100, 0, 200, 20};
     const struct {
         float x, lo, hi, value;
-    } cases[] = {{50, 0, 1, 0}, {100, 0, 1, 0}, {200, 0, 1, 0.5f}, {400, 0, 1, 1}, {150, 10, 30, 15}, {200, 1, 0, 0.5f}};
+    } cases[] = {{50, 0, 1, 0},  {100, 0, 1, 0},    {200, 0, 1, 0.5f},
+                 {400, 0, 1, 1}, {150, 10, 30, 15}, {200, 1, 0, 0.5f}};
     for (auto& c : cases) EXPECT_FLOAT_EQ(frontend::sliderValueAt(track, c.x, c.lo, c.hi), c.value) << c.x;
     EXPECT_FLOAT_EQ(frontend::sliderValueAt({0, 0, 0, 0}, 5, 2, 3), 2) << "a track without width";
 }

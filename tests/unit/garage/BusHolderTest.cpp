@@ -47,7 +47,8 @@ TEST_F(BusHolderTest, TheShowroomCameraMovesToEachBusFieldOfViewOverOneSecond) {
         holder()->ChangeCar(bus);
         runSeconds(0.5);
         const float half = fov();
-        EXPECT_TRUE((half > std::min(from, expected[bus]) && half < std::max(from, expected[bus])) || from == expected[bus])
+        EXPECT_TRUE((half > std::min(from, expected[bus]) && half < std::max(from, expected[bus])) ||
+                    from == expected[bus])
             << "half way to bus " << bus << ": " << half;
         runSeconds(0.55);
         EXPECT_FLOAT_EQ(fov(), expected[bus]) << "bus " << bus;

@@ -119,7 +119,10 @@ TEST_F(BusPaintTest, SkinsAndColoursReachOnlyTheBodyAndUnnamedMaterials) {
     };
     const Case cases[] = {{"colour 4", false, 4}, {"skin 5", true, 5}, {"skin 0", true, 0}, {"colour 0", false, 0}};
     for (const Case& c : cases) {
-        if (c.skin) bus->ChangeSkin(c.index); else bus->ChangeSkinColor(c.index);
+        if (c.skin)
+            bus->ChangeSkin(c.index);
+        else
+            bus->ChangeSkinColor(c.index);
         const std::vector<Look> after = looks(bus);
         ASSERT_EQ(after.size(), before.size());
         for (size_t i = 0; i < after.size(); ++i) {
@@ -138,7 +141,8 @@ TEST_F(BusPaintTest, SkinsAndColoursReachOnlyTheBodyAndUnnamedMaterials) {
                 colour = c.index != 0 ? glm::vec4(1.0f) : (unnamed ? bus->defColor : menu()->DefCarColors[5]);
             } else {
                 colour = unnamed ? bus->defColor
-                                 : (c.index != 0 ? menu()->busSkincolor[static_cast<size_t>(c.index)] : menu()->DefCarColors[5]);
+                                 : (c.index != 0 ? menu()->busSkincolor[static_cast<size_t>(c.index)]
+                                                 : menu()->DefCarColors[5]);
             }
             EXPECT_EQ(l.color, colour) << c.what << ": " << l.name;
             EXPECT_EQ(l.texture, texture) << c.what << ": " << l.name;
@@ -224,7 +228,8 @@ TEST_F(NoCompanyTest, WithoutACompanyTheBusKeepsTheLookOfItsModel) {
     for (auto& t : bus->cmpname) EXPECT_EQ(t->text, "");
     for (auto& t : bus->carID) EXPECT_EQ(t->text, "");
     for (auto& img : bus->cmpImg) EXPECT_EQ(img->sprite, "");
-    EXPECT_EQ(GameDataManager::GetIntArray("skinOrcolor"), std::vector<int>(15, 0)) << "nothing painted, nothing stored";
+    EXPECT_EQ(GameDataManager::GetIntArray("skinOrcolor"), std::vector<int>(15, 0))
+        << "nothing painted, nothing stored";
 }
 
 }  // namespace

@@ -22,8 +22,8 @@ TEST(ColorPicker, TheHueStripRunsRedGreenBlueAndBackToRed) {
         float v;
         glm::vec3 hue;
     };
-    const Case cases[] = {{1.0f, {1, 0, 0}},    {2.0f / 3.0f, {0, 1, 0}}, {1.0f / 3.0f, {0, 0, 1}}, {0.0f, {1, 0, 0}},
-                          {5.0f / 6.0f, {0.5f, 0.5f, 0}}, {0.5f, {0, 0.5f, 0.5f}}};
+    const Case cases[] = {{1.0f, {1, 0, 0}}, {2.0f / 3.0f, {0, 1, 0}},       {1.0f / 3.0f, {0, 0, 1}},
+                          {0.0f, {1, 0, 0}}, {5.0f / 6.0f, {0.5f, 0.5f, 0}}, {0.5f, {0, 0.5f, 0.5f}}};
     for (const Case& c : cases) expectColour(strip.HueAt(c.v), c.hue, "v = " + std::to_string(c.v));
 }
 
@@ -61,9 +61,9 @@ TEST_F(ColorPickerScene, TheMarkerStaysOnTheSquareAndThePreviewFollowsIt) {
         glm::vec3 shown;
     };
     const Step steps[] = {
-        {{-1000, 0}, {0, 255}, {1, 1, 1}},       // to the white edge
-        {{0, 5000}, {0, 0}, {0, 0, 0}},          // down to black
-        {{255, -255}, {255, 255}, {1, 0, 0}},    // the hue corner of the red square
+        {{-1000, 0}, {0, 255}, {1, 1, 1}},     // to the white edge
+        {{0, 5000}, {0, 0}, {0, 0, 0}},        // down to black
+        {{255, -255}, {255, 255}, {1, 0, 0}},  // the hue corner of the red square
         {{500, -500}, {255, 255}, {1, 0, 0}},
     };
     for (const Step& s : steps) {

@@ -9,14 +9,26 @@ namespace {
 TEST(GaragePrices, SkinAndColourPriceOfEveryGridEntry) {
     struct Case {
         int index;
-        int skin;    // 0: free (entry 0) or one rewarded video
+        int skin;  // 0: free (entry 0) or one rewarded video
         int colour;
     };
     const Case cases[] = {
-        {0, 0, 0},      {1, 10000, 2000}, {2, 0, 0},  {3, 12000, 2000}, {4, 0, 0},  {5, 6000, 2000},  {6, 0, 0},
-        {7, 8000, 2000}, {8, 0, 0},       {9, 10000, 2000}, {10, 0, 0}, {11, 12000, 2000}, {12, 0, 0},
+        {0, 0, 0},
+        {1, 10000, 2000},
+        {2, 0, 0},
+        {3, 12000, 2000},
+        {4, 0, 0},
+        {5, 6000, 2000},
+        {6, 0, 0},
+        {7, 8000, 2000},
+        {8, 0, 0},
+        {9, 10000, 2000},
+        {10, 0, 0},
+        {11, 12000, 2000},
+        {12, 0, 0},
         // Outside the grid nothing is for sale.
-        {-1, 0, 0}, {13, 0, 0},
+        {-1, 0, 0},
+        {13, 0, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(MainUICtr::SkinPrice(c.index), c.skin) << "skin " << c.index;
@@ -32,8 +44,8 @@ TEST(GaragePrices, BusCurrencyAndButtonLookAtTheirBoundaries) {
         bool coinLook;
     };
     const Case cases[] = {
-        {0, true, false},       {120, true, false},     {1000, true, false}, {1001, true, true},
-        {10000, true, true},    {10001, false, true},   {70000, false, true},
+        {0, true, false},    {120, true, false},   {1000, true, false},  {1001, true, true},
+        {10000, true, true}, {10001, false, true}, {70000, false, true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(MainUICtr::BusPaidInDiamonds(c.price), c.diamonds) << c.price;

@@ -58,8 +58,11 @@ TEST_F(BusSelectionTest, TheBuyButtonShowsThePriceInItsCurrency) {
         bool coinLook;
         std::string price;
     };
-    const Case cases[] = {{1, true, true, "70000"}, {2, true, false, "120"}, {6, true, false, "220"},
-                          {14, true, true, "250000"}, {0, false, false, ""}};
+    const Case cases[] = {{1, true, true, "70000"},
+                          {2, true, false, "120"},
+                          {6, true, false, "220"},
+                          {14, true, true, "250000"},
+                          {0, false, false, ""}};
     for (const Case& c : cases) {
         click("carc_" + std::to_string(c.bus));
         engine::GameObject* buy = menu()->unlockCarBtn.get();
@@ -155,7 +158,7 @@ TEST_F(PaintTest, BothGridsAreClosedUntilTheirButtonOpensOne) {
         bool colours;
         bool patterns;
     };
-    const Step steps[] = {{"colorpanel", true, false}, {"tuanPanel", false, true}, {"colorpanel", true, false},
+    const Step steps[] = {{"colorpanel", true, false},  {"tuanPanel", false, true}, {"colorpanel", true, false},
                           {"colorpanel", false, false}, {"tuanPanel", false, true}, {"tuanPanel", false, false}};
     for (const Step& s : steps) {
         click(s.button);
@@ -189,7 +192,9 @@ TEST_F(PaintTest, TheMarksFollowTheChoiceAndTheUnlocks) {
     GameTempDate.SColorNum_cs[0][4] = 1;
     click("colorpanel");
     engine::GameObject* grid = menu()->SkinColorPanel.get();
-    auto marks = [&](int k) { return std::make_pair(grid->child(k)->child(1)->activeSelf(), grid->child(k)->child(2)->activeSelf()); };
+    auto marks = [&](int k) {
+        return std::make_pair(grid->child(k)->child(1)->activeSelf(), grid->child(k)->child(2)->activeSelf());
+    };
     EXPECT_EQ(marks(0), std::make_pair(true, false));
     EXPECT_EQ(marks(4), std::make_pair(false, false));
     EXPECT_EQ(marks(5), std::make_pair(false, true));
@@ -256,11 +261,13 @@ TEST_F(PaintTest, PaidUnlocksChargeRecordAndReportThemselves) {
         EXPECT_EQ(events(), c.sent) << c.button;
         const auto& unlocked = (skin ? GameTempDate.SkinsNum_cs : GameTempDate.SColorNum_cs)[0];
         EXPECT_EQ(unlocked[static_cast<size_t>(k)], 1) << c.button;
-        EXPECT_EQ(GameDataManager::GetIntArray(std::string(skin ? "SkinsNum" : "SColorNum") + "0")[static_cast<size_t>(k)], 1)
+        EXPECT_EQ(
+            GameDataManager::GetIntArray(std::string(skin ? "SkinsNum" : "SColorNum") + "0")[static_cast<size_t>(k)], 1)
             << c.button << " is stored";
         EXPECT_EQ(store->GetInt("money"), c.left) << c.button;
         EXPECT_FALSE(unlockBtn()->activeSelf()) << c.button;
-        EXPECT_EQ(skin ? GameTempDate.tmpskinNum : GameTempDate.tmpcolorNum, k) << c.button << " is the confirmed choice";
+        EXPECT_EQ(skin ? GameTempDate.tmpskinNum : GameTempDate.tmpcolorNum, k)
+            << c.button << " is the confirmed choice";
         EXPECT_FALSE(gridEntry(c.button)->child(2)->activeSelf()) << c.button << " lock mark";
     }
     menu()->LeaveGarage();

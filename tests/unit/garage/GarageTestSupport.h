@@ -53,7 +53,6 @@ protected:
     static void click(const std::string& path) { tap(path); }
     static std::vector<std::string> events() { return Analytics::TakeRecent(); }
     static std::vector<std::string> toasts() { return ToastRouter::TakeRecent(); }
-
 };
 
 // The garage's part of the main menu, built the way the menu scene builds it.

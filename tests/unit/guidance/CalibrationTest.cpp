@@ -72,10 +72,11 @@ TEST_F(CalibrationTest, MixedPathKeepsDrivingOrderAndNamesByPosition) {
     startGuidance();
     runFrames(10);
     const std::vector<std::string> wantNames = {
-        "KeyPoint", "auxiliary_point1", "auxiliary_point2", "auxiliary_point3", "KeyPoint", "KeyPoint",
-        "auxiliary_point6", "KeyPoint", "auxiliary_point8", "auxiliary_point9", "routePoint_4"};
+        "KeyPoint",         "auxiliary_point1", "auxiliary_point2", "auxiliary_point3", "KeyPoint",    "KeyPoint",
+        "auxiliary_point6", "KeyPoint",         "auxiliary_point8", "auxiliary_point9", "routePoint_4"};
     EXPECT_EQ(names(path()), wantNames);
-    const std::vector<float> wantZ = {0, 112.5f, 225, 337.5f, 450, 649, 749, 849, 849 + 350.0f / 3, 849 + 700.0f / 3, 1199};
+    const std::vector<float> wantZ = {0,   112.5f, 225, 337.5f, 450, 649, 749, 849, 849 + 350.0f / 3, 849 + 700.0f / 3,
+                                      1199};
     ASSERT_EQ(path()->childCount(), static_cast<int>(wantZ.size()));
     for (size_t i = 0; i < wantZ.size(); ++i) EXPECT_NEAR(point(static_cast<int>(i)).z, wantZ[i], 1e-3f) << i;
     EXPECT_NEAR(gm->s_distance, 1199.0f, 1e-2f);
@@ -111,8 +112,8 @@ TEST_F(CalibrationTest, ASecondStartOnlyRenames) {
     runFrames(8);
     ASSERT_EQ(path()->childCount(), 6);
     for (int i = 0; i < 6; ++i) EXPECT_EQ(point(i), before[static_cast<size_t>(i)]) << i;
-    EXPECT_EQ(names(path()), (std::vector<std::string>{"KeyPoint", "KeyPoint", "KeyPoint", "KeyPoint", "KeyPoint",
-                                                       "routePoint_2"}));
+    EXPECT_EQ(names(path()),
+              (std::vector<std::string>{"KeyPoint", "KeyPoint", "KeyPoint", "KeyPoint", "KeyPoint", "routePoint_2"}));
     EXPECT_TRUE(running("Path_Update"));
 }
 

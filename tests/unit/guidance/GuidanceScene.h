@@ -41,8 +41,8 @@ constexpr int kSceneBuildIndex = 1;
 
 // What the small level holds.
 struct SceneLayout {
-    std::vector<glm::vec3> path;   // the driving path's points, in driving order
-    int setups = 4;                // station set-ups under BusStationPaths
+    std::vector<glm::vec3> path;  // the driving path's points, in driving order
+    int setups = 4;               // station set-ups under BusStationPaths
     int waitingFigures = 2;
     glm::vec3 miniMapEuler{20.0f, 0.0f, 8.0f};  // the rig's own angles, taken at level start
 };
@@ -124,8 +124,8 @@ private:
         gm->busSjt = at(templates, "busSjt", {5.0f, 5.0f, 5.0f}, {0.0f, 10.0f, 0.0f});
 
         for (int i = 0; i < 2; ++i)
-            gm->pathline.emplace_back(at(root, fmt::format("pathline_{}", i), glm::vec3(0.0f))
-                                          ->AddComponent<engine::LineRenderer>());
+            gm->pathline.emplace_back(
+                at(root, fmt::format("pathline_{}", i), glm::vec3(0.0f))->AddComponent<engine::LineRenderer>());
         gm->Route_distance = at(root, "Route_distance", glm::vec3(0.0f))->AddComponent<engine::Text>();
         gm->Route_distance->text = "0.00Km";
 

@@ -15,17 +15,16 @@ namespace guidancetest {
 namespace {
 
 // The test road's own pieces: in a route scene not one of them may stand, on or off.
-const std::vector<std::string> kTestRoadPieces = {"Road", "PavementLeft", "PavementRight", "TollBarrier", "TrafficRoad",
-                                                  "Pieces"};
+const std::vector<std::string> kTestRoadPieces = {"Road",        "PavementLeft", "PavementRight",
+                                                  "TollBarrier", "TrafficRoad",  "Pieces"};
 // What only a city has.
 const std::vector<std::string> kCityPieces = {"Ground", "Roads", "Junctions", "Scenery"};
 // The world's root and its zones: every world has them, once.
 const std::vector<std::string> kWorldPieces = {"City", "Zones"};
 // The frame: exactly one of each in every level.
-const std::vector<std::string> kFramePieces = {"LevelCtr",  "Game_Manager", "Directional Light", "StopBay",
-                                               "EndBay",    "ServiceSigns", "startCarPoint",     "wait_people",
-                                               "DrivingCameraRig", "LevelTemplates", "Traffic",
-                                               "StandInBus", "path",        "BusStationPaths"};
+const std::vector<std::string> kFramePieces = {
+    "LevelCtr",    "Game_Manager",     "Directional Light", "StopBay", "EndBay",     "ServiceSigns", "startCarPoint",
+    "wait_people", "DrivingCameraRig", "LevelTemplates",    "Traffic", "StandInBus", "path",         "BusStationPaths"};
 
 void countNames(engine::GameObject* g, std::map<std::string, int>& out, std::vector<std::string>& foreign) {
     ++out[g->name];

@@ -44,7 +44,8 @@ TEST_F(GuidanceTest, EveryRouteSceneHoldsWhatGuidanceReads) {
         ASSERT_NE(path, nullptr) << "no \"path\" beside the controller";
         ASSERT_GE(path->childCount(), 2);
         for (int i = 1; i < path->childCount(); ++i) {
-            const float d = glm::distance(path->child(i)->transform.position(), path->child(i - 1)->transform.position());
+            const float d =
+                glm::distance(path->child(i)->transform.position(), path->child(i - 1)->transform.position());
             EXPECT_GT(d, 0.0f) << "points " << i - 1 << " and " << i << " coincide";
             EXPECT_LT(d, 100000.0f) << "segment " << i;
             // The reset button turns the bus the way its point faces: along the road.
@@ -122,7 +123,8 @@ TEST_F(GuidanceTest, GuidanceFollowsABusAlongTheFirstRoute) {
     runSeconds(1.5);
     EXPECT_EQ(gm->sIndex, 1);
     EXPECT_EQ(distanceText(),
-              fmt::format("{:.2f}Km", (length + glm::distance(pts[0], route->child(1)->transform.position())) / 1000.0f * 5.0f));
+              fmt::format("{:.2f}Km",
+                          (length + glm::distance(pts[0], route->child(1)->transform.position())) / 1000.0f * 5.0f));
 
     // From here one tick per 1.5 seconds of driving, without running the level's frames.
     const float step = 50.0f / 3.6f * 1.5f;

@@ -28,11 +28,11 @@ TEST_F(GuidanceTest, TargetRulesAtTheirBorders) {
         int newTarget;
         float mdis;
     } cases[] = {
-        {2, 200.0f, 2, 100.0f},   // exactly 100: on course, too far to advance
-        {2, 199.5f, 1, 49.5f},    // just over 100: lost, back to 0, and point 1 is the nearest
-        {2, 250.0f, 2, 50.0f},    // exactly 50: stays
-        {2, 250.5f, 3, 199.5f},   // under 50: the next point, and only that one
-        {4, 600.0f, 4, 0.0f},     // on the last point
+        {2, 200.0f, 2, 100.0f},  // exactly 100: on course, too far to advance
+        {2, 199.5f, 1, 49.5f},   // just over 100: lost, back to 0, and point 1 is the nearest
+        {2, 250.0f, 2, 50.0f},   // exactly 50: stays
+        {2, 250.5f, 3, 199.5f},  // under 50: the next point, and only that one
+        {4, 600.0f, 4, 0.0f},    // on the last point
         {4, 560.0f, 4, 40.0f},
     };
     for (const auto& c : cases) {

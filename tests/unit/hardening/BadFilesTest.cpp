@@ -101,7 +101,8 @@ TEST_F(BadFilesTest, AnUnreadableStoreIsKeptAsideAndTheGameStartsOnAFreshOne) {
 }
 
 TEST_F(BadFilesTest, ABrokenSettingsFileIsKeptAsideAndTheDefaultsUsed) {
-    static constexpr char kUtf16Json[] = "\xff\xfe{\0\"\0c\0\"\0:\0 \0\x31\0}\0";  // {"c": 1} as a phone editor saves it
+    static constexpr char kUtf16Json[] =
+        "\xff\xfe{\0\"\0c\0\"\0:\0 \0\x31\0}\0";  // {"c": 1} as a phone editor saves it
     struct Case {
         const char* name;
         std::string bytes;

@@ -108,7 +108,8 @@ TEST_F(ExtremeValuesTest, PopUpPaymentsAndItemsNeverWrap) {
     EXPECT_EQ(value("porpsNum[3]"), INT_MAX - 1);
     EXPECT_EQ(value("TpopUp.tInfopercentage[2]"), 90);
     // The boarding wait at int max seconds counts down without overflowing its bar.
-    ASSERT_TRUE(lines({"set wait_people 2147483647", "set porpsNum [-2147483648,-2147483648,-2147483648,-2147483648,-2147483648,-2147483648]"}));
+    ASSERT_TRUE(lines({"set wait_people 2147483647",
+                       "set porpsNum [-2147483648,-2147483648,-2147483648,-2147483648,-2147483648,-2147483648]"}));
     ASSERT_TRUE(ok("wait 2"));
 }
 
@@ -144,9 +145,10 @@ TEST_F(ExtremeValuesTest, TheLevelClockAndTheGaugeWarningsNeverWrap) {
     EXPECT_EQ(value("Game_Manager.timer"), INT_MAX);
     EXPECT_EQ(run("text time")["value"], "596523:14:07");
     // The stamina drain and the warnings with the last fuel reading and the gauges at the far ends.
-    ASSERT_TRUE(lines({"set Game_Manager.lastyh 2147483647", "set TpopUp.tInfopercentage [-2147483648,-2147483648,-2147483648]",
-                       "set Player_CarData.engineState true", "wait 2", "set Game_Manager.lastyh -2147483648",
-                       "set TpopUp.tInfopercentage [2147483647,-2147483648,2147483647]", "wait 2"}));
+    ASSERT_TRUE(
+        lines({"set Game_Manager.lastyh 2147483647", "set TpopUp.tInfopercentage [-2147483648,-2147483648,-2147483648]",
+               "set Player_CarData.engineState true", "wait 2", "set Game_Manager.lastyh -2147483648",
+               "set TpopUp.tInfopercentage [2147483647,-2147483648,2147483647]", "wait 2"}));
     EXPECT_GE(value("TpopUp.tInfopercentage[1]").get<int64_t>(), INT_MIN);
 }
 

@@ -20,10 +20,22 @@ using Type = engine::KeyValueStore::Type;
 const std::string R = "\xEF\xBF\xBD";  // U+FFFD
 
 std::string configWithCode(const std::string& code) {
-    return nlohmann::json({{"p1", 10},        {"p2", 14},         {"p3", 1},          {"p4", 1},
-                           {"p5", 1},         {"car2", 70000},    {"car3", 120},      {"car4", 100000},
-                           {"car5", 180},     {"jiayou", 3000},   {"weixiu", 2000},   {"xiuxi", 4000},
-                           {"cdk_money", 188}, {"cdk_diamond", 2}, {"cdk_checknum", code}, {"GM_version", "3.2.0"}})
+    return nlohmann::json({{"p1", 10},
+                           {"p2", 14},
+                           {"p3", 1},
+                           {"p4", 1},
+                           {"p5", 1},
+                           {"car2", 70000},
+                           {"car3", 120},
+                           {"car4", 100000},
+                           {"car5", 180},
+                           {"jiayou", 3000},
+                           {"weixiu", 2000},
+                           {"xiuxi", 4000},
+                           {"cdk_money", 188},
+                           {"cdk_diamond", 2},
+                           {"cdk_checknum", code},
+                           {"GM_version", "3.2.0"}})
         .dump();
 }
 
@@ -47,11 +59,13 @@ TEST_F(NamesAndCodesTest, ANameIsStoredAsAtMostTwelveCharactersOfValidUtf8) {
     };
     const std::vector<Case> cases = {
         {"a letter and a megabyte of continuation bytes", "a" + std::string(1 << 20, '\x80'), "a" + R},
-        {"a megabyte of Chinese characters", [] {
+        {"a megabyte of Chinese characters",
+         [] {
              std::string s;
              for (int i = 0; i < (1 << 20) / 3; ++i) s += "公";
              return s;
-         }(), "公公公公公公公公公公公公"},
+         }(),
+         "公公公公公公公公公公公公"},
         {"broken bytes among letters", "快\xFF乐\xC0\xAF公交", "快" + R + "乐" + R + "公交"},
         {"thirteen letters", "ABCDEFGHIJKLM", "ABCDEFGHIJKL"},
     };
@@ -82,9 +96,8 @@ TEST_F(NamesAndCodesTest, ANameIsStoredAsAtMostTwelveCharactersOfValidUtf8) {
 TEST_F(NamesAndCodesTest, AGiftCodeWhoseMarkWouldBeAGameKeyIsAWrongCode) {
     Loopback web;
     std::string served;
-    web.server().Get(".*", [&](const httplib::Request&, httplib::Response& res) {
-        res.set_content(served, "application/json");
-    });
+    web.server().Get(
+        ".*", [&](const httplib::Request&, httplib::Response& res) { res.set_content(served, "application/json"); });
     ASSERT_TRUE(web.Start());
     options_.configUrl = "http://127.0.0.1:" + std::to_string(web.port());
     options_.offline = false;
@@ -94,16 +107,13 @@ TEST_F(NamesAndCodesTest, AGiftCodeWhoseMarkWouldBeAGameKeyIsAWrongCode) {
         bool redeems;
     };
     const std::vector<Case> cases = {
-        {"hasScave", false},        // the continuation flag: redeeming would set it and offer a broken continue
-        {"hasCreateCmp3", false},   // already true: would claim "已领取"; false: would skip the company
-        {"ARGEEYSZC", false},       // the privacy consent
-        {"sj_startone_lv1", false}, // the once-only mark of an analytics event
-        {"sj_anything", false},     // every analytics event name begins sj_
-        {"hasScave ", true},        // near misses are codes of their own
-        {"HASSCAVE", true},
-        {"hasScaveBool", true},
-        {"money", true},
-        {"CITY2024", true},
+        {"hasScave", false},         // the continuation flag: redeeming would set it and offer a broken continue
+        {"hasCreateCmp3", false},    // already true: would claim "已领取"; false: would skip the company
+        {"ARGEEYSZC", false},        // the privacy consent
+        {"sj_startone_lv1", false},  // the once-only mark of an analytics event
+        {"sj_anything", false},      // every analytics event name begins sj_
+        {"hasScave ", true},         // near misses are codes of their own
+        {"HASSCAVE", true},         {"hasScaveBool", true}, {"money", true}, {"CITY2024", true},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -155,19 +165,66 @@ TEST_F(NamesAndCodesTest, AGiftCodeWhoseMarkWouldBeAGameKeyIsAWrongCode) {
 // The list the codes are checked against: every key of the profile in its stored form.
 TEST(ProfileKeys, EveryStoredFormOfTheGamesKeysIsKnown) {
     const char* const gameKeys[] = {
-        "money", "diamond", "lv", "lvxp", "lotteryTime", "carIndex", "Qualityvalue", "porpsNumIntArray",
-        "porpsNumIntArray0", "porpsNumIntArray5", "tInfopercentageIntArray2", "carIdStringArray",
-        "carIdStringArray14", "carUnlockNumIntArray3", "skinCSNumIntArray0", "colorCSNumIntArray", "skinOrcolorIntArray9",
-        "SColorNum0IntArray", "SColorNum14IntArray17", "SkinsNum7IntArray3", "lastJoinGameDay", "coinVideoCount",
-        "diamondVideoCount", "IsReceiveReward", "everydayMoney", "everydayDiamond", "everydayLottery", "everydayGift",
-        "lastDay", "SignNum", "hasCreateCmp3Bool", "CmpName", "PlayerName", "icon1", "icon2", "ARGEEYSZCBool",
-        "hasScaveBool", "SceneIndex", "GameState", "carPosFloatArray", "carRosFloatArray2", "sj_startone_lv17Bool",
+        "money",
+        "diamond",
+        "lv",
+        "lvxp",
+        "lotteryTime",
+        "carIndex",
+        "Qualityvalue",
+        "porpsNumIntArray",
+        "porpsNumIntArray0",
+        "porpsNumIntArray5",
+        "tInfopercentageIntArray2",
+        "carIdStringArray",
+        "carIdStringArray14",
+        "carUnlockNumIntArray3",
+        "skinCSNumIntArray0",
+        "colorCSNumIntArray",
+        "skinOrcolorIntArray9",
+        "SColorNum0IntArray",
+        "SColorNum14IntArray17",
+        "SkinsNum7IntArray3",
+        "lastJoinGameDay",
+        "coinVideoCount",
+        "diamondVideoCount",
+        "IsReceiveReward",
+        "everydayMoney",
+        "everydayDiamond",
+        "everydayLottery",
+        "everydayGift",
+        "lastDay",
+        "SignNum",
+        "hasCreateCmp3Bool",
+        "CmpName",
+        "PlayerName",
+        "icon1",
+        "icon2",
+        "ARGEEYSZCBool",
+        "hasScaveBool",
+        "SceneIndex",
+        "GameState",
+        "carPosFloatArray",
+        "carRosFloatArray2",
+        "sj_startone_lv17Bool",
     };
     for (const char* k : gameKeys) EXPECT_TRUE(profile_keys::IsGameKey(k)) << k;
     const char* const otherKeys[] = {
-        "", "CITY2024Bool", "hasScave", "hasScaveBoolBool", "moneyBool", "porpsNumIntArrayX", "porpsNumFloatArray0",
-        "SColorNum15IntArray0", "SColorNumIntArray0", "carIdIntArray0", "HASSCAVEBool", "sj_startone_lv1", "xsj_aBool",
-        "lastDayBool", "hasScave Bool",
+        "",
+        "CITY2024Bool",
+        "hasScave",
+        "hasScaveBoolBool",
+        "moneyBool",
+        "porpsNumIntArrayX",
+        "porpsNumFloatArray0",
+        "SColorNum15IntArray0",
+        "SColorNumIntArray0",
+        "carIdIntArray0",
+        "HASSCAVEBool",
+        "sj_startone_lv1",
+        "xsj_aBool",
+        "lastDayBool",
+        "hasScave Bool",
     };
     for (const char* k : otherKeys) EXPECT_FALSE(profile_keys::IsGameKey(k)) << k;
 }

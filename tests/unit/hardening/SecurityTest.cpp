@@ -16,10 +16,22 @@ namespace {
 using namespace hardening;
 
 std::string configWith(const std::string& code, int beijingRoutes = 10) {
-    nlohmann::json c = {{"p1", "10"},        {"p2", beijingRoutes}, {"p3", 1},        {"p4", 1},
-                        {"p5", 1},           {"car2", 70000},       {"car3", 120},    {"car4", 100000},
-                        {"car5", 180},       {"jiayou", 3000},      {"weixiu", 2000}, {"xiuxi", 4000},
-                        {"cdk_money", "188"}, {"cdk_diamond", 2},   {"cdk_checknum", code}, {"GM_version", "3.2.0"}};
+    nlohmann::json c = {{"p1", "10"},
+                        {"p2", beijingRoutes},
+                        {"p3", 1},
+                        {"p4", 1},
+                        {"p5", 1},
+                        {"car2", 70000},
+                        {"car3", 120},
+                        {"car4", 100000},
+                        {"car5", 180},
+                        {"jiayou", 3000},
+                        {"weixiu", 2000},
+                        {"xiuxi", 4000},
+                        {"cdk_money", "188"},
+                        {"cdk_diamond", 2},
+                        {"cdk_checknum", code},
+                        {"GM_version", "3.2.0"}};
     return c.dump();
 }
 
@@ -156,7 +168,8 @@ TEST_F(SecurityTest, NoPasswordQueryOrGiftCodeReachesTheLog) {
             // The failure is logged, with the address but without what follows it.
             EXPECT_TRUE(logged("http://127.0.0.1:" + std::to_string(port) + "/base")) << joinedLog();
         }
-        const std::string everything = joinedLog() + readFile(data_ / "citybus.log") + readFile(data_ / "analytics.jsonl");
+        const std::string everything =
+            joinedLog() + readFile(data_ / "citybus.log") + readFile(data_ / "analytics.jsonl");
         ASSERT_FALSE(readFile(data_ / "citybus.log").empty());
         for (const std::string& secret : secrets)
             EXPECT_EQ(everything.find(secret), std::string::npos) << secret << " is in the log:\n" << everything;

@@ -28,7 +28,7 @@ TEST(RoadSentences, EachSaysWhatHappened) {
     const struct {
         int n;
         const char* says;
-    } cases[] = {{0, "左转"}, {1, "右转"}, {2, "进站"},   {3, "终点站"}, {4, "通行费"}, {5, "红灯"},
+    } cases[] = {{0, "左转"}, {1, "右转"}, {2, "进站"},     {3, "终点站"},   {4, "通行费"}, {5, "红灯"},
                  {6, "逆行"}, {7, "维修"}, {8, "严重损坏"}, {9, "油量不足"}, {10, "起步"}};
     std::set<std::string> seen;
     for (const auto& c : cases) {
@@ -49,8 +49,8 @@ TEST(RouteSentences, BuiltFromTheStations) {
     } cases[] = {
         {"both stations", "北京西", "长安街", "本车由北京西开往长安街，下一站，长安街。请坐稳扶好。",
          "长安街到了，请带好您的随身物品，从后门下车。"},
-        {"padding of the table cells is not said", " 北京西 ", "长安街 ", "本车由北京西开往长安街，下一站，长安街。请坐稳扶好。",
-         "长安街到了，请带好您的随身物品，从后门下车。"},
+        {"padding of the table cells is not said", " 北京西 ", "长安街 ",
+         "本车由北京西开往长安街，下一站，长安街。请坐稳扶好。", "长安街到了，请带好您的随身物品，从后门下车。"},
         {"no origin: the from is left out", "", "天河", "本车开往天河，下一站，天河。请坐稳扶好。",
          "天河到了，请带好您的随身物品，从后门下车。"},
         {"origin and terminal the same: said once", "外滩", "外滩", "本车开往外滩，下一站，外滩。请坐稳扶好。",
@@ -95,7 +95,9 @@ TEST(RouteSentences, RouteFilesAgreeWithTheLevelTables) {
         const content::RouteLoad load = content::LoadRoute(buildIndex);
         ASSERT_TRUE(load.route) << load.error;
         const content::RouteFile& r = *load.route;
-        const LevelTable& table = r.city == "beijing" ? g.lvinfo : r.city == "guangzhou" ? g.guangzhouLvinfo : g.shanghaiLvinfo;
+        const LevelTable& table = r.city == "beijing"     ? g.lvinfo
+                                  : r.city == "guangzhou" ? g.guangzhouLvinfo
+                                                          : g.shanghaiLvinfo;
         ASSERT_LT(r.row, static_cast<int>(table.size())) << r.fileName;
         const auto& row = table[static_cast<size_t>(r.row)];
         EXPECT_EQ(DepartureSentence(r.origin, r.destination), DepartureSentence(row[kLvOrigin], row[kLvDestination]))
@@ -127,7 +129,8 @@ protected:
         const auto& entries = engine::AudioLog::entries();
         const long first = engine::AudioLog::total() - static_cast<long>(entries.size());
         for (long i = std::max(read, first); i < engine::AudioLog::total(); ++i)
-            if (!entries[static_cast<size_t>(i - first)].text.empty()) out.push_back(entries[static_cast<size_t>(i - first)].text);
+            if (!entries[static_cast<size_t>(i - first)].text.empty())
+                out.push_back(entries[static_cast<size_t>(i - first)].text);
         read = engine::AudioLog::total();
         return out;
     }

@@ -23,9 +23,7 @@ protected:
         EXPECT_TRUE(FieldRegistry::Get(path, v, error)) << error;
         return v.is_number_integer() ? v.get<int>() : -1;
     }
-    int tankPercent() const {
-        return static_cast<int>(gm->vehicleFuel() * 100.0f / gm->vehicleFuelCapacity() + 1e-3f);
-    }
+    int tankPercent() const { return static_cast<int>(gm->vehicleFuel() * 100.0f / gm->vehicleFuelCapacity() + 1e-3f); }
     std::string gaugeText() const {
         gm->Updatethreeinfo();
         engine::Text* t = gm->TpopUp.threeInfo.empty() ? nullptr : gm->TpopUp.threeInfo[0].get();
@@ -44,23 +42,44 @@ TEST_F(FuelTest, ConsoleFieldGaugeTankAndStoredKeyAgreeHoweverTheFuelChanges) {
         std::function<void(Game_Manager*)> change;
         int percent;
     } cases[] = {
-        {"console fuel", [](Game_Manager*) { std::string e; FieldRegistry::Set("fuel", 37, e); }, 37},
-        {"record field", [](Game_Manager*) { std::string e; FieldRegistry::Set("tInfopercentage[0]", 55, e); }, 55},
-        {"whole record", [](Game_Manager*) { std::string e; FieldRegistry::Set("tInfopercentage", nlohmann::json::array({64, 90, 90}), e); }, 64},
-        {"the tank burns down", [](Game_Manager* gm) {
+        {"console fuel",
+         [](Game_Manager*) {
+             std::string e;
+             FieldRegistry::Set("fuel", 37, e);
+         },
+         37},
+        {"record field",
+         [](Game_Manager*) {
+             std::string e;
+             FieldRegistry::Set("tInfopercentage[0]", 55, e);
+         },
+         55},
+        {"whole record",
+         [](Game_Manager*) {
+             std::string e;
+             FieldRegistry::Set("tInfopercentage", nlohmann::json::array({64, 90, 90}), e);
+         },
+         64},
+        {"the tank burns down",
+         [](Game_Manager* gm) {
              gm->setVehicleFuel(gm->vehicleFuelCapacity() * 0.213f);
              gm->GaugeTick();
-         }, 21},
-        {"the gas station fills up", [](Game_Manager* gm) {
+         },
+         21},
+        {"the gas station fills up",
+         [](Game_Manager* gm) {
              gm->TpopUp.pType = 0;
              gm->CarREover();
-         }, 100},
-        {"a fuel can", [](Game_Manager* gm) {
+         },
+         100},
+        {"a fuel can",
+         [](Game_Manager* gm) {
              gm->SetFuelPercent(30);
              GameTempDate.reCarByAD = false;
              gm->TpopUp.pType = 3;
              gm->CarREover();
-         }, 80},
+         },
+         80},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);

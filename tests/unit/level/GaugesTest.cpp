@@ -73,8 +73,11 @@ TEST_F(GaugesTest, GaugeColoursAndWarningMarks) {
         int value;
         glm::vec4 colour;
         bool mark;
-    } cases[] = {{20, {1, 0, 0, 1}, true}, {21, {1, 0.92f, 0.016f, 1}, true}, {49, {1, 0.92f, 0.016f, 1}, true},
-                 {50, {0, 1, 0, 1}, false}, {100, {0, 1, 0, 1}, false}};
+    } cases[] = {{20, {1, 0, 0, 1}, true},
+                 {21, {1, 0.92f, 0.016f, 1}, true},
+                 {49, {1, 0.92f, 0.016f, 1}, true},
+                 {50, {0, 1, 0, 1}, false},
+                 {100, {0, 1, 0, 1}, false}};
     for (const auto& c : cases) {
         gauges()[2] = c.value;
         gm->Updatethreeinfo();
@@ -88,8 +91,8 @@ TEST_F(GaugesTest, CollisionDamageBySpeed) {
     const struct {
         float kmh;
         int least, most;
-    } cases[] = {{120, 15, 19}, {85, 15, 19}, {84.9f, 10, 14}, {60, 10, 14}, {59.9f, 8, 8},
-                 {20, 8, 8},    {19.9f, 5, 5}, {0, 5, 5}};
+    } cases[] = {{120, 15, 19}, {85, 15, 19}, {84.9f, 10, 14}, {60, 10, 14},
+                 {59.9f, 8, 8}, {20, 8, 8},   {19.9f, 5, 5},   {0, 5, 5}};
     for (const auto& c : cases)
         for (int round = 0; round < 12; ++round) {
             gauges()[2] = 100;
@@ -182,7 +185,9 @@ TEST_F(GaugesTest, ANewerHintGetsItsFullThreeSeconds) {
 TEST_F(GaugesTest, EndOfRunFloors) {
     const struct {
         std::vector<int> before, after;
-    } cases[] = {{{10, 95, 20}, {80, 95, 50}}, {{80, 80, 50}, {80, 80, 50}}, {{100, 0, 0}, {100, 80, 50}},
+    } cases[] = {{{10, 95, 20}, {80, 95, 50}},
+                 {{80, 80, 50}, {80, 80, 50}},
+                 {{100, 0, 0}, {100, 80, 50}},
                  {{79, 79, 49}, {80, 80, 50}}};
     for (const auto& c : cases) {
         setGauges(c.before);

@@ -17,9 +17,11 @@ TEST(UiButtonNames, CommandAndIndexAsTheDispatcherReadsThem) {
         const char* name;
         const char* command;
         int index;
-    } cases[] = {{"Dashboard_2", "Dashboard", 2}, {"popBtn_5", "popBtn", 5}, {"ctngame", "ctngame", -1},
-                 {"ctnGame", "ctnGame", -1},      {"porp_x", "porp", -1},    {"Skin_3_big", "Skin", 3},
-                 {"Dashboard_", "Dashboard", -1}, {"_7", "", 7},              {"porp_-1", "porp", -1}};
+    } cases[] = {{"Dashboard_2", "Dashboard", 2}, {"popBtn_5", "popBtn", 5},
+                 {"ctngame", "ctngame", -1},      {"ctnGame", "ctnGame", -1},
+                 {"porp_x", "porp", -1},          {"Skin_3_big", "Skin", 3},
+                 {"Dashboard_", "Dashboard", -1}, {"_7", "", 7},
+                 {"porp_-1", "porp", -1}};
     for (const auto& c : cases) {
         const UI_Button::Command cmd = UI_Button::Parse(c.name);
         EXPECT_EQ(cmd.name, c.command) << c.name;
@@ -279,12 +281,12 @@ TEST_F(HudTest, IndicatorKeysWorkTheLampsAsTheIndicatorButtons) {
         const char* left;
         const char* right;
     } steps[] = {
-        {"z", "lightIdel", "lightChange", "lightIdel"},    // left on
-        {"z", "lightIdel", "lightIdel", "lightIdel"},      // left again: off
-        {"x", "lightIdel", "lightIdel", "lightChange"},    // right on
-        {"z", "lightIdel", "lightChange", "lightIdel"},    // left takes over from right
-        {"v", "lightChange", "lightIdel", "lightIdel"},    // hazard takes over
-        {"v", "lightIdel", "lightIdel", "lightIdel"},      // hazard again: off
+        {"z", "lightIdel", "lightChange", "lightIdel"},  // left on
+        {"z", "lightIdel", "lightIdel", "lightIdel"},    // left again: off
+        {"x", "lightIdel", "lightIdel", "lightChange"},  // right on
+        {"z", "lightIdel", "lightChange", "lightIdel"},  // left takes over from right
+        {"v", "lightChange", "lightIdel", "lightIdel"},  // hazard takes over
+        {"v", "lightIdel", "lightIdel", "lightIdel"},    // hazard again: off
     };
     ASSERT_GE(gm->lights.size(), 3u);
     int n = 0;
@@ -337,11 +339,14 @@ TEST_F(HudTest, F1ShowsAndHidesTheKeyHelpListingEveryKey) {
     pressKey("f1");
     ASSERT_TRUE(shown("keyHelp"));
     std::string keys;
-    for (int i = 0; find("keyHelpKeysKey_" + std::to_string(i)); ++i) keys += text("keyHelpKeysKey_" + std::to_string(i)) + " | ";
-    for (const char* k : {"W", "S", "A D", "空格", "E", "1 2 3 4", "H", "Z", "X", "V", "G", "C", "M", "Esc", "P", "Enter", "F1", "F11"})
+    for (int i = 0; find("keyHelpKeysKey_" + std::to_string(i)); ++i)
+        keys += text("keyHelpKeysKey_" + std::to_string(i)) + " | ";
+    for (const char* k :
+         {"W", "S", "A D", "空格", "E", "1 2 3 4", "H", "Z", "X", "V", "G", "C", "M", "Esc", "P", "Enter", "F1", "F11"})
         EXPECT_NE(keys.find(k), std::string::npos) << k << " is missing from " << keys;
     std::string pad;
-    for (int i = 0; find("keyHelpPadKey_" + std::to_string(i)); ++i) pad += text("keyHelpPadKey_" + std::to_string(i)) + " | ";
+    for (int i = 0; find("keyHelpPadKey_" + std::to_string(i)); ++i)
+        pad += text("keyHelpPadKey_" + std::to_string(i)) + " | ";
     for (const char* b : {"左摇杆", "RT", "LT", "A", "B", "X", "Y", "LB", "RB", "Back", "Start"})
         EXPECT_NE(pad.find(b), std::string::npos) << b << " is missing from " << pad;
     pressKey("f1");

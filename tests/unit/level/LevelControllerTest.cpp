@@ -12,7 +12,7 @@ TEST(ClockText, HoursMinutesSecondsTwoDigitsEach) {
         int seconds;
         const char* text;
     } cases[] = {
-        {0, "00:00:00"}, {59, "00:00:59"}, {60, "00:01:00"}, {3599, "00:59:59"},
+        {0, "00:00:00"},    {59, "00:00:59"},    {60, "00:01:00"},      {3599, "00:59:59"},
         {3725, "01:02:05"}, {86399, "23:59:59"}, {360000, "100:00:00"},
     };
     for (const auto& c : cases) EXPECT_EQ(Game_Manager::ClockText(c.seconds), c.text) << c.seconds;
@@ -118,8 +118,13 @@ TEST_F(LevelTest, PlayHintsByType) {
     const struct {
         int type;
         const char* text;
-    } cases[] = {{0, ""}, {1, "请将车辆停稳至区域中心"}, {2, "打开车门，等待乘客"}, {3, "驾驶车辆至目的地"},
-                 {5, "前往指定位置下客"}, {6, "完成当前线路"}, {9, ""}};
+    } cases[] = {{0, ""},
+                 {1, "请将车辆停稳至区域中心"},
+                 {2, "打开车门，等待乘客"},
+                 {3, "驾驶车辆至目的地"},
+                 {5, "前往指定位置下客"},
+                 {6, "完成当前线路"},
+                 {9, ""}};
     for (const auto& c : cases) {
         gm->ShowPlayHint(c.type);
         EXPECT_EQ(text("playHint"), c.text) << c.type;

@@ -56,8 +56,8 @@ TEST_F(PopUpsTest, RefillsByItemAndByVideo) {
         int type;
         bool byVideo;
         int gauge, before, after;
-    } cases[] = {{3, false, 0, 49, 99}, {3, true, 0, 49, 100}, {3, false, 0, 0, 50}, {4, false, 1, 0, 50},
-                 {4, true, 1, 30, 100}, {5, false, 2, 10, 60}, {5, true, 2, 10, 90}, {0, false, 0, 12, 100},
+    } cases[] = {{3, false, 0, 49, 99}, {3, true, 0, 49, 100},  {3, false, 0, 0, 50},  {4, false, 1, 0, 50},
+                 {4, true, 1, 30, 100}, {5, false, 2, 10, 60},  {5, true, 2, 10, 90},  {0, false, 0, 12, 100},
                  {1, true, 1, 12, 100}, {2, false, 2, 12, 100}, {99, false, 0, 12, 12}};
     for (const auto& c : cases) {
         setGauges({100, 100, 100});
@@ -201,7 +201,7 @@ TEST_F(PopUpsTest, PopUpVideoAnalyticsByType) {
     const struct {
         int type;
         const char* event;
-    } cases[] = {{0, "sj_video_yx"}, {3, "sj_video_yx"}, {1, "sj_video_pl"}, {4, "sj_video_pl"},
+    } cases[] = {{0, "sj_video_yx"}, {3, "sj_video_yx"}, {1, "sj_video_pl"},  {4, "sj_video_pl"},
                  {2, "sj_video_cs"}, {5, "sj_video_cs"}, {6, "sj_video_tgdd"}};
     for (const auto& c : cases) {
         Analytics::TakeRecent();

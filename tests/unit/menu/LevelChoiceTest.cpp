@@ -30,7 +30,7 @@ TEST(LevelIndex, EachBuildIndexIsOneRouteOfOneCity) {
         int index;
         const char* city;
         int row;
-    } cases[] = {{1, "beijing", 0},    {14, "beijing", 13},   {17, "guangzhou", 0},
+    } cases[] = {{1, "beijing", 0},     {14, "beijing", 13}, {17, "guangzhou", 0},
                  {28, "guangzhou", 11}, {29, "shanghai", 0}, {40, "shanghai", 11}};
     for (const Case& c : cases) {
         const auto slot = RouteOfBuildIndex(c.index);

@@ -21,12 +21,12 @@ TEST(MenuRules, ButtonNamesSplitAtTheFirstUnderscoreAndReadTheIndexUpToTheSecond
         const char* command;
         std::optional<int> index;
     } cases[] = {
-        {"type1", "type1", std::nullopt},        // no "_": the whole name is the command
+        {"type1", "type1", std::nullopt},  // no "_": the whole name is the command
         {"carc_7", "carc", 7},
-        {"Skin_3_big", "Skin", 3},               // read up to the second "_"
+        {"Skin_3_big", "Skin", 3},  // read up to the second "_"
         {"load_12", "load", 12},
-        {"Icon_", "Icon", std::nullopt},         // nothing after the "_"
-        {"Color_x", "Color", std::nullopt},      // not a number
+        {"Icon_", "Icon", std::nullopt},     // nothing after the "_"
+        {"Color_x", "Color", std::nullopt},  // not a number
         {"Color_3x", "Color", std::nullopt},
         {"exitToMainUI", "exitToMainUI", std::nullopt},
         {"", "", std::nullopt},
@@ -87,7 +87,8 @@ menu::MarkingInput inputFor(int n, int a, int c, int s, unsigned rotate) {
 
 int countColumn(const LevelTable& t, int column, const std::string& value, bool nonEmpty = false) {
     int n = 0;
-    for (const auto& r : t) n += nonEmpty ? !r[static_cast<size_t>(column)].empty() : r[static_cast<size_t>(column)] == value;
+    for (const auto& r : t)
+        n += nonEmpty ? !r[static_cast<size_t>(column)].empty() : r[static_cast<size_t>(column)] == value;
     return n;
 }
 
@@ -128,7 +129,8 @@ TEST(MenuRules, MarkingUsesTheOffsetAndSkipsEntriesOutsideTheTable) {
 TEST(MenuRules, ExtremeCountsNeverIndexPastTheLists) {
     struct Case {
         int n, a, c, s;
-    } cases[] = {{14, 13, 1, 1}, {14, 0, 20, 20}, {14, 1, -5, -5}, {1, 0, 1, 1}, {0, 0, 1, 1}, {12, 11, 1000000, 1000000}};
+    } cases[] = {{14, 13, 1, 1}, {14, 0, 20, 20}, {14, 1, -5, -5},
+                 {1, 0, 1, 1},   {0, 0, 1, 1},    {12, 11, 1000000, 1000000}};
     for (const auto& c : cases) {
         LevelTable t = plainTable(std::max(c.n, 1));
         menu::MarkingInput in = c.n > 0 ? inputFor(c.n, c.a, c.c, c.s, 1) : menu::MarkingInput{};
@@ -147,7 +149,8 @@ TEST(MenuRules, RequiredBusReadsOnlyCatalogueBuses) {
     struct Case {
         const char* cell;
         std::optional<int> bus;
-    } cases[] = {{"", std::nullopt}, {"0", 0}, {"14", 14}, {"15", std::nullopt}, {"-1", std::nullopt}, {"x", std::nullopt}};
+    } cases[] = {{"", std::nullopt},   {"0", 0},           {"14", 14}, {"15", std::nullopt},
+                 {"-1", std::nullopt}, {"x", std::nullopt}};
     for (const auto& c : cases) {
         std::vector<std::string> row(kLvColumnCount, "1");
         row[kLvRequiredBus] = c.cell;
@@ -165,7 +168,8 @@ TEST(MenuRules, RefreshIsDueAfterTheWholeMinutesOfThePeriod) {
         {599, 10, false}, {600, 10, true}, {75 * 60, 10, true}, {-30, 10, false},  // a clock set back
         {0, 0, true},     {59, 1, false},  {60, 1, true},
     };
-    for (const auto& c : cases) EXPECT_EQ(menu::RefreshDue(last.addSeconds(c.secondsLater), last, c.period), c.due) << c.secondsLater;
+    for (const auto& c : cases)
+        EXPECT_EQ(menu::RefreshDue(last.addSeconds(c.secondsLater), last, c.period), c.due) << c.secondsLater;
     EXPECT_TRUE(menu::RefreshDue(last, DateTime::MinValue(), 10));  // never randomised
 }
 
@@ -176,10 +180,8 @@ TEST(MenuRules, CountdownShowsTheTimeLeftAsTimeSpanComponents) {
         int period;
         const char* text;
     } cases[] = {
-        {0, 10, "00:10:00 后更新关卡"},
-        {1, 10, "00:09:59 后更新关卡"},
-        {0, 90, "01:30:00 后更新关卡"},
-        {0, 25 * 60, "01:00:00 后更新关卡"},  // the days of a span are not shown
+        {0, 10, "00:10:00 后更新关卡"}, {1, 10, "00:09:59 后更新关卡"},
+        {0, 90, "01:30:00 后更新关卡"}, {0, 25 * 60, "01:00:00 后更新关卡"},  // the days of a span are not shown
         {5, 0, "00:00:-05 后更新关卡"},
     };
     for (const auto& c : cases) EXPECT_EQ(menu::CountdownText(last.addSeconds(c.secondsLater), last, c.period), c.text);
@@ -191,9 +193,9 @@ TEST(MenuRules, GiftCodeDatesCompareYearMonthAndDaySeparately) {
         const char* end;
         bool valid;
     } cases[] = {
-        {"2099_13_32", true}, {"2024_5_10", true}, {"2024_05_10", true}, {"2024_5_9", false},
+        {"2099_13_32", true},  {"2024_5_10", true}, {"2024_05_10", true}, {"2024_5_9", false},
         {"2030_1_31", false},  // a later year but an earlier month: each part on its own
-        {"2023_12_31", false}, {"", false},        {"2099_13", false},   {"a_b_c", false},
+        {"2023_12_31", false}, {"", false},         {"2099_13", false},   {"a_b_c", false},
     };
     for (const auto& c : cases) EXPECT_EQ(menu::GiftCodeStillValid(today, c.end), c.valid) << c.end;
     EXPECT_TRUE(menu::GiftCodeStillValid(DateTime::FromCivil(2099, 12, 31), "2099_13_32"));

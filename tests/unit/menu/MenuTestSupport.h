@@ -60,7 +60,8 @@ protected:
         content::RegisterMainMenuScene();
         // An empty scene under every route index: what the menu loads is checked, not the level.
         for (int index : RouteBuildIndices())
-            engine::SceneManager::Register("Scenes/MenuTestLevel" + std::to_string(index), index, [](engine::Scene&) {});
+            engine::SceneManager::Register("Scenes/MenuTestLevel" + std::to_string(index), index,
+                                           [](engine::Scene&) {});
         engine::SceneManager::LoadScene("Scenes/MainUIScene");
         runFrames(2);  // the load, then the menu's start
         if (settle) runSeconds(1.0);

@@ -21,7 +21,8 @@ int badgesShown(engine::GameObject* container, int n) {
 
 int starredRoutes(const LevelTable& table, const std::vector<int>& list, int n, int offset) {
     int starred = 0;
-    for (int i = 0; i < n; ++i) starred += table[static_cast<size_t>(list[static_cast<size_t>(i)] - offset)][kLvStarred] == "1";
+    for (int i = 0; i < n; ++i)
+        starred += table[static_cast<size_t>(list[static_cast<size_t>(i)] - offset)][kLvStarred] == "1";
     return starred;
 }
 
@@ -120,7 +121,8 @@ TEST_F(RouteMapTest, AStarredCardPromisesTheBonusOfTheStarType) {
         int starType;
         const char* text;
         bool coin, diamond;
-    } cases[] = {{0, "+ 5000", true, false}, {1, "+ 10", false, true}, {2, "+ 20", false, true}, {3, "+ 30", false, true}};
+    } cases[] = {
+        {0, "+ 5000", true, false}, {1, "+ 10", false, true}, {2, "+ 20", false, true}, {3, "+ 30", false, true}};
     for (const auto& c : cases) {
         g.starType = c.starType;
         menu()->UpdateLvInfos(g.lvinfo, menu()->lvInfos.get(), g.RLevel, 14, 0);
@@ -186,7 +188,8 @@ TEST_F(RouteMapTest, CityLocksFollowTheOwnedBuses) {
     struct Case {
         int owned;
         bool guangzhou, shanghai;
-    } cases[] = {{1, true, true}, {3, true, true}, {4, false, true}, {6, false, true}, {7, false, false}, {15, false, false}};
+    } cases[] = {{1, true, true},  {3, true, true},   {4, false, true},
+                 {6, false, true}, {7, false, false}, {15, false, false}};
     for (const auto& c : cases) {
         for (int i = 0; i < kBusCount; ++i) GameTempDate.carUnlockNum[static_cast<size_t>(i)] = i < c.owned ? 1 : 0;
         menu()->UpeateLevelMakeViable();
@@ -334,7 +337,7 @@ TEST_F(RouteMapTest, TheLevelCommandHandsOverLikeACardAndRefusesWhatIsNoRoute) {
     struct Bad {
         const char* args;
         const char* error;
-    } bad[] = {{"", "usage"}, {"15", "no route"}, {"41", "no route"}, {"x", "not a whole number"},
+    } bad[] = {{"", "usage"},        {"15", "no route"},    {"41", "no route"},           {"x", "not a whole number"},
                {"3 stars", "usage"}, {"3 star 2", "usage"}, {"3", "not in the main menu"}};
     for (const auto& b : bad) {
         const ConsoleReply r = menu::LevelCommand(b.args);

@@ -121,15 +121,12 @@ protected:
                 return sink.write("{", 1);
             });
         });
-        s.Get("/to-file", [](const httplib::Request&, httplib::Response& res) {
-            res.set_redirect("file:///etc/passwd");
-        });
-        s.Get("/to-ftp", [](const httplib::Request&, httplib::Response& res) {
-            res.set_redirect("ftp://127.0.0.1/x");
-        });
-        s.Get("/to-hello", [this](const httplib::Request&, httplib::Response& res) {
-            res.set_redirect(web.Url("/hello"));
-        });
+        s.Get("/to-file",
+              [](const httplib::Request&, httplib::Response& res) { res.set_redirect("file:///etc/passwd"); });
+        s.Get("/to-ftp",
+              [](const httplib::Request&, httplib::Response& res) { res.set_redirect("ftp://127.0.0.1/x"); });
+        s.Get("/to-hello",
+              [this](const httplib::Request&, httplib::Response& res) { res.set_redirect(web.Url("/hello")); });
         ASSERT_TRUE(web.Start());
     }
     void TearDown() override {
@@ -229,7 +226,7 @@ TEST_F(HttpTest, BodiesAreCappedAtOneMebibyte) {
     };
     const std::vector<Case> cases = {
         {"/sized/" + std::to_string(kCap), true},
-        {"/sized/" + std::to_string(kCap + 1), false},    // announced length over the cap
+        {"/sized/" + std::to_string(kCap + 1), false},  // announced length over the cap
         {"/chunked/" + std::to_string(kCap), true},
         {"/chunked/" + std::to_string(kCap + 1), false},  // no length announced: caught while reading
         {"/chunked/" + std::to_string(8 * kCap), false},
@@ -317,8 +314,8 @@ TEST_F(HttpTest, ParallelRequestsEachGetTheirOwnAnswer) {
 TEST_F(HttpTest, FailuresAreLoggedWithoutQueryOrCredentials) {
     Loopback closed;
     ASSERT_TRUE(closed.Start());
-    const std::string url = "http://player:hunter2@127.0.0.1:" + std::to_string(closed.port()) +
-                            "/Tavox/config.json?key=SECRET#frag";
+    const std::string url =
+        "http://player:hunter2@127.0.0.1:" + std::to_string(closed.port()) + "/Tavox/config.json?key=SECRET#frag";
     closed.Stop();
 
     engine::Log::TakeRecent();
@@ -377,7 +374,8 @@ protected:
         const std::string command =
             "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2"
             " -subj /CN=localhost -addext subjectAltName=DNS:localhost"
-            " -keyout '" + key + "' -out '" + cert + "' >/dev/null 2>&1";
+            " -keyout '" +
+            key + "' -out '" + cert + "' >/dev/null 2>&1";
         if (std::system(command.c_str()) != 0) GTEST_SKIP() << "openssl could not make a certificate";
         tls = std::make_unique<Loopback>(std::make_unique<httplib::SSLServer>(cert.c_str(), key.c_str()));
         ASSERT_TRUE(tls->server().is_valid());

@@ -413,7 +413,8 @@ TEST_F(PhysicsTest, EveryStaticColliderBelowAMovedAncestorIsMetWhereItIsNow) {
         t.localEulerAngles = c.euler;
         t.localScale = c.scale;
         frames(1);
-        EXPECT_FALSE(world->Raycast({2, 10, 0.01f}, {0, -1, 0}, hit) && hit.collider->name() == "V0") << "still at the old place";
+        EXPECT_FALSE(world->Raycast({2, 10, 0.01f}, {0, -1, 0}, hit) && hit.collider->name() == "V0")
+            << "still at the old place";
         ASSERT_TRUE(world->Raycast(c.expect + glm::vec3(0, 10, 0), {0, -1, 0}, hit));
         EXPECT_EQ(hit.collider->name(), "V0");
         Engine::Shutdown();

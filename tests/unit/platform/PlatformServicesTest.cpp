@@ -40,11 +40,8 @@ TEST_F(PlatformTest, VideoResultCodes) {
         bool logsOnComplete;
     };
     const Case cases[] = {
-        {0, true, {}, false},
-        {4, false, {"暂无广告"}, true},
-        {1, false, {}, true},
-        {2, false, {}, true},
-        {-1, false, {}, true},
+        {0, true, {}, false}, {4, false, {"暂无广告"}, true}, {1, false, {}, true},
+        {2, false, {}, true}, {-1, false, {}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
@@ -121,7 +118,7 @@ TEST_F(PlatformTest, PlacementIdsFromSettingsMustBeSixteenDigits) {
         {R"({"OthrerId":"111122223333444"})", false, nullptr, nullptr},    // 15 digits
         {R"({"OthrerId":"11112222333344445"})", false, nullptr, nullptr},  // 17 digits
         {R"({"OthrerId":"1111-22223333444"})", false, nullptr, nullptr},
-        {R"({"OthrerId":1111222233334444})", false, nullptr, nullptr},     // a number, not a text
+        {R"({"OthrerId":1111222233334444})", false, nullptr, nullptr},  // a number, not a text
         {R"({"Unknown":"1111222233334444"})", false, nullptr, nullptr},
         {R"(["1111222233334444"])", false, nullptr, nullptr},
     };
@@ -254,7 +251,8 @@ TEST_F(PlatformTest, ATornLastLineIsEndedBeforeTheNextEvent) {
         std::string before;
         size_t wholeLinesBefore;  // lines before the new one that are whole JSON
     } cases[] = {
-        {"a crash cut the last line", "{\"event\":\"sj_click_gz\",\"time\":\"2024-06-01 08:00:00\"}\n{\"event\":\"sj_cl", 1},
+        {"a crash cut the last line",
+         "{\"event\":\"sj_click_gz\",\"time\":\"2024-06-01 08:00:00\"}\n{\"event\":\"sj_cl", 1},
         {"a line cut inside a Chinese text", std::string("{\"event\":\"\xe5\x8c", 8), 0},
         {"whole lines only", "{\"event\":\"sj_click_gz\"}\n", 1},
         {"an empty file", "", 0},
@@ -271,7 +269,8 @@ TEST_F(PlatformTest, ATornLastLineIsEndedBeforeTheNextEvent) {
         const auto lines = linesOf(file);
         const size_t tornLines = c.before.empty() || c.before.back() == '\n' ? 0 : 1;
         ASSERT_EQ(lines.size(), c.wholeLinesBefore + tornLines + 2);
-        for (size_t i = 0; i < c.wholeLinesBefore; ++i) EXPECT_FALSE(nlohmann::json::parse(lines[i], nullptr, false).is_discarded());
+        for (size_t i = 0; i < c.wholeLinesBefore; ++i)
+            EXPECT_FALSE(nlohmann::json::parse(lines[i], nullptr, false).is_discarded());
         EXPECT_EQ(nlohmann::json::parse(lines[lines.size() - 2], nullptr, false).value("event", ""), "sj_buy_car3");
         EXPECT_EQ(nlohmann::json::parse(lines.back(), nullptr, false).value("event", ""), "sj_EndGame");
     }

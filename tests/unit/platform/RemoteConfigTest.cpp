@@ -157,11 +157,21 @@ TEST_F(RemoteConfigTest, DecimalIntegersAreReadToTheIntLimits) {
         int value;
     };
     const Case cases[] = {
-        {"0", true, 0},          {"-3", true, -3},         {"+7", true, 7},
-        {"007", true, 7},        {"2147483647", true, INT_MAX}, {"-2147483648", true, INT_MIN},
-        {"2147483648", false, 0}, {"-2147483649", false, 0}, {"99999999999999999999", false, 0},
-        {"", false, 0},          {"-", false, 0},          {"1.5", false, 0},
-        {" 5", false, 0},        {"5 ", false, 0},         {"0x10", false, 0},
+        {"0", true, 0},
+        {"-3", true, -3},
+        {"+7", true, 7},
+        {"007", true, 7},
+        {"2147483647", true, INT_MAX},
+        {"-2147483648", true, INT_MIN},
+        {"2147483648", false, 0},
+        {"-2147483649", false, 0},
+        {"99999999999999999999", false, 0},
+        {"", false, 0},
+        {"-", false, 0},
+        {"1.5", false, 0},
+        {" 5", false, 0},
+        {"5 ", false, 0},
+        {"0x10", false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -183,10 +193,20 @@ TEST_F(RemoteConfigTest, ValuesOutsideTheirRangeStopTheReadingAtThatKey) {
         int max;
     };
     const Limits limits[] = {
-        {"p1", 1, 10080},          {"p2", 1, 14},           {"p3", 0, 14},           {"p4", 0, 14},
-        {"p5", 0, 14},             {"car2", 1, 100000000},  {"car3", 1, 100000000},  {"car4", 1, 100000000},
-        {"car5", 1, 100000000},    {"jiayou", 0, 1000000},  {"weixiu", 0, 1000000},  {"xiuxi", 0, 1000000},
-        {"cdk_money", 0, 1000000}, {"cdk_diamond", 0, 100000},
+        {"p1", 1, 10080},
+        {"p2", 1, 14},
+        {"p3", 0, 14},
+        {"p4", 0, 14},
+        {"p5", 0, 14},
+        {"car2", 1, 100000000},
+        {"car3", 1, 100000000},
+        {"car4", 1, 100000000},
+        {"car5", 1, 100000000},
+        {"jiayou", 0, 1000000},
+        {"weixiu", 0, 1000000},
+        {"xiuxi", 0, 1000000},
+        {"cdk_money", 0, 1000000},
+        {"cdk_diamond", 0, 100000},
     };
     ASSERT_EQ(std::size(limits), keys().size());
     for (size_t k = 0; k < keys().size(); ++k) {
@@ -196,8 +216,12 @@ TEST_F(RemoteConfigTest, ValuesOutsideTheirRangeStopTheReadingAtThatKey) {
             int64_t v;
             bool accepted;
         };
-        const Value values[] = {{l.min, true},        {l.max, true},           {int64_t{l.min} - 1, false},
-                                {int64_t{l.max} + 1, false}, {INT_MIN, false}, {INT_MAX, false},
+        const Value values[] = {{l.min, true},
+                                {l.max, true},
+                                {int64_t{l.min} - 1, false},
+                                {int64_t{l.max} + 1, false},
+                                {INT_MIN, false},
+                                {INT_MAX, false},
                                 {-70000, false}};
         for (const Value& v : values) {
             SCOPED_TRACE(std::string(l.key) + " = " + std::to_string(v.v));
@@ -207,9 +231,9 @@ TEST_F(RemoteConfigTest, ValuesOutsideTheirRangeStopTheReadingAtThatKey) {
             std::string stoppedAt;
             EXPECT_EQ(ApplyRemoteConfig(file.dump(), true, stoppedAt), v.accepted) << stoppedAt;
             for (size_t i = 0; i < keys().size(); ++i) {
-                const int expected = i < k ? keys()[i].fileValue
+                const int expected = i < k    ? keys()[i].fileValue
                                      : i == k ? (v.accepted ? static_cast<int>(v.v) : keys()[i].builtIn)
-                                     : (v.accepted ? keys()[i].fileValue : keys()[i].builtIn);
+                                              : (v.accepted ? keys()[i].fileValue : keys()[i].builtIn);
                 EXPECT_EQ(*keys()[i].field(), expected) << keys()[i].name;
             }
             if (!v.accepted) {

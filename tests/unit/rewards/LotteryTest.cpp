@@ -24,9 +24,8 @@ TEST(LotteryDraw, BoundariesOfTheDrawingTable) {
         int segment;
     };
     const Case cases[] = {
-        {0, -1, 6},   {29, -1, 6},  {30, -1, 2},  {100, -1, 2}, {101, 50, 4}, {101, 51, 0}, {200, 0, 4},
-        {200, 99, 0}, {201, 50, 7}, {201, 51, 5}, {350, 50, 7}, {350, 51, 5}, {351, -1, 3}, {600, -1, 3},
-        {601, -1, 1}, {999, -1, 1},
+        {0, -1, 6},   {29, -1, 6},  {30, -1, 2},  {100, -1, 2}, {101, 50, 4}, {101, 51, 0}, {200, 0, 4},  {200, 99, 0},
+        {201, 50, 7}, {201, 51, 5}, {350, 50, 7}, {350, 51, 5}, {351, -1, 3}, {600, -1, 3}, {601, -1, 1}, {999, -1, 1},
     };
     for (const Case& c : cases) {
         bool asked = false;
@@ -96,7 +95,7 @@ TEST_F(LotteryTest, FreeSpinFromThreeHundredDegreesEndsAtElevenTenAndPaysWhenItS
 
 TEST_F(LotteryTest, EverySegmentStopsUnderThePointerWhereverTheWheelRested) {
     // A draw that lands on each segment (second draws where the table needs one).
-    const std::vector<int> drawsFor[LotteryCtr::kSegments] = {{150, 60}, {700}, {50}, {500},
+    const std::vector<int> drawsFor[LotteryCtr::kSegments] = {{150, 60}, {700},     {50}, {500},
                                                               {150, 10}, {300, 60}, {10}, {300, 10}};
     const int prizeCoins[] = {0, 1000, 0, 2000, 0, 3000, 0, 3000};
     const int prizeDiamonds[] = {10, 0, 20, 0, 10, 0, 30, 0};

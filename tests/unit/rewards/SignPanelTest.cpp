@@ -39,9 +39,9 @@ TEST_F(SignPanelTest, ClaimsFollowTheSevenDayCycleAndStartAgainAfterTheSeventh) 
         int coins, diamonds;
         const char* toast;
     };
-    const Day cycle[] = {{2000, 0, "金币+ 2000"},  {3000, 0, "金币+ 3000"}, {0, 10, "钻石+ 10"},
-                         {5000, 0, "金币+ 5000"},  {0, 10, "钻石+ 10"},     {10000, 0, "金币+ 10000"},
-                         {0, 30, "钻石+ 30"},      {2000, 0, "金币+ 2000"}, {3000, 0, "金币+ 3000"}};
+    const Day cycle[] = {{2000, 0, "金币+ 2000"}, {3000, 0, "金币+ 3000"}, {0, 10, "钻石+ 10"},
+                         {5000, 0, "金币+ 5000"}, {0, 10, "钻石+ 10"},     {10000, 0, "金币+ 10000"},
+                         {0, 30, "钻石+ 30"},     {2000, 0, "金币+ 2000"}, {3000, 0, "金币+ 3000"}};
     DateTime day = DateTime::FromCivil(2024, 5, 10, 9, 30, 0);
     for (int i = 0; i < static_cast<int>(std::size(cycle)); ++i, day = day.addDays(1)) {
         SCOPED_TRACE("claim " + std::to_string(i + 1));

@@ -192,15 +192,15 @@ TEST_P(PairPassageTest, FinesOnlyInTheArmedDirectionAndSwitchesThePairOff) {
     EXPECT_FALSE(outer->activeSelf());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pairs, PairPassageTest,
-    ::testing::Values(Passage{"RedLightRun", "RedA", "redcheck", true, 200, "闯红灯  扣除200金币"},
-                      Passage{"RedLightRunRedB", "RedA", "RedB", true, 200, "闯红灯  扣除200金币"},
-                      Passage{"RedLightFarSide", "RedA", "redcheck", false, 0, ""},
-                      Passage{"WrongWay", "F_nixing", "C", true, 100, "逆行  金币-100"},
-                      Passage{"LawfulWay", "F_nixing", "C", false, 0, ""},
-                      Passage{"NumberedCopy", "RedA 3", "redcheck 3", true, 200, "闯红灯  扣除200金币"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Pairs, PairPassageTest,
+                         ::testing::Values(Passage{"RedLightRun", "RedA", "redcheck", true, 200, "闯红灯  扣除200金币"},
+                                           Passage{"RedLightRunRedB", "RedA", "RedB", true, 200, "闯红灯  扣除200金币"},
+                                           Passage{"RedLightFarSide", "RedA", "redcheck", false, 0, ""},
+                                           Passage{"WrongWay", "F_nixing", "C", true, 100, "逆行  金币-100"},
+                                           Passage{"LawfulWay", "F_nixing", "C", false, 0, ""},
+                                           Passage{"NumberedCopy", "RedA 3", "redcheck 3", true, 200,
+                                                   "闯红灯  扣除200金币"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 class RedLightTest : public RoadTest {};
 

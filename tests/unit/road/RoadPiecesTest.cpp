@@ -51,7 +51,6 @@ BusCheck* addBusCheck(engine::GameObject* bus) {
     return bus->AddComponent<BusCheck>();
 }
 
-
 using engine::GameObject;
 
 constexpr float kC = 1000.0f;  // the junction's z

@@ -35,8 +35,7 @@ namespace roadtest {
 using namespace testsupport;
 
 // A trigger volume named as the road names it.
-inline engine::GameObject* volume(engine::GameObject* parent, const std::string& name, glm::vec3 pos,
-                                  glm::vec3 size) {
+inline engine::GameObject* volume(engine::GameObject* parent, const std::string& name, glm::vec3 pos, glm::vec3 size) {
     engine::GameObject* g = parent->CreateChild(name);
     g->transform.localPosition = pos;
     auto* box = g->AddComponent<engine::BoxCollider>();

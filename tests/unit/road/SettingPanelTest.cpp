@@ -49,7 +49,9 @@ protected:
         GameObject* g = engine::FindObject(name);
         return g && g->activeInHierarchy();
     }
-    static std::string sprite(const std::string& name) { return engine::FindObject(name)->GetComponent<engine::Image>()->sprite; }
+    static std::string sprite(const std::string& name) {
+        return engine::FindObject(name)->GetComponent<engine::Image>()->sprite;
+    }
     std::string openPage() const {
         std::string s;
         for (auto& p : panel->setViews) s += p->activeSelf() ? '1' : '0';
@@ -105,16 +107,17 @@ TEST_P(TouchControlsTest, ShowOrStepAside) {
     EXPECT_EQ(TouchControls::Wanted(), c.shown) << c.rule;
 }
 
-INSTANTIATE_TEST_SUITE_P(Rules, TouchControlsTest,
-                         ::testing::Values(
-                             TouchCase{"headless runs keep them, keys or not", false, 0, engine::InputDevice::Keys, true},
-                             TouchCase{"headless runs keep them even when switched off", false, 2, engine::InputDevice::Keys, true},
-                             TouchCase{"a desktop shows them before anything is used", true, 0, engine::InputDevice::None, true},
-                             TouchCase{"auto: the keys drive, they step aside", true, 0, engine::InputDevice::Keys, false},
-                             TouchCase{"auto: the mouse brings them back", true, 0, engine::InputDevice::Pointer, true},
-                             TouchCase{"on: they stay while the keys drive", true, 1, engine::InputDevice::Keys, true},
-                             TouchCase{"off: they stay away for the mouse", true, 2, engine::InputDevice::Pointer, false},
-                             TouchCase{"a stored value out of range reads as auto", true, 7, engine::InputDevice::Keys, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Rules, TouchControlsTest,
+    ::testing::Values(
+        TouchCase{"headless runs keep them, keys or not", false, 0, engine::InputDevice::Keys, true},
+        TouchCase{"headless runs keep them even when switched off", false, 2, engine::InputDevice::Keys, true},
+        TouchCase{"a desktop shows them before anything is used", true, 0, engine::InputDevice::None, true},
+        TouchCase{"auto: the keys drive, they step aside", true, 0, engine::InputDevice::Keys, false},
+        TouchCase{"auto: the mouse brings them back", true, 0, engine::InputDevice::Pointer, true},
+        TouchCase{"on: they stay while the keys drive", true, 1, engine::InputDevice::Keys, true},
+        TouchCase{"off: they stay away for the mouse", true, 2, engine::InputDevice::Pointer, false},
+        TouchCase{"a stored value out of range reads as auto", true, 7, engine::InputDevice::Keys, false}));
 
 TEST(TouchControlsInput, ControllerAxesCountAsKeysAndTheirRestDoesNot) {
     engine::Input::reset();
@@ -198,8 +201,8 @@ TEST_F(SettingPanelTest, QualityInALevelSetsTheViewDistance) {
 struct SeatHold {
     int button;
     glm::vec3 from;
-    int axis;      // 1 height, 2 depth
-    float bound;   // the limit it stops at
+    int axis;     // 1 height, 2 depth
+    float bound;  // the limit it stops at
 };
 
 class SeatTest : public SettingPanelTest, public ::testing::WithParamInterface<SeatHold> {};

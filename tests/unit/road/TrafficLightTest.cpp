@@ -64,9 +64,7 @@ protected:
     void runUntil(double t) {
         while (engine::Time::time < t) runFrames(1);
     }
-    void park(float distance) {
-        busObj->transform.setPosition(kJunction + glm::vec3(distance, 0.0f, 0.0f));
-    }
+    void park(float distance) { busObj->transform.setPosition(kJunction + glm::vec3(distance, 0.0f, 0.0f)); }
 
     engine::Handle<Traffic_LightCtr> lights;
 };
@@ -84,10 +82,10 @@ TEST_F(TrafficLightTest, NearTheBusItAlternatesThirteenSecondPhases) {
     park(20.0f);
     const double start = untilFirstPhase();
     const Moment moments[] = {
-        {0.1, false, false, "0011"},  {5.0, false, false, "0011"},  {9.9, false, false, "0011"},
-        {10.2, false, true, "0011"},  {10.7, false, false, "0011"}, {11.2, false, true, "0011"},
-        {12.2, false, true, "0011"},  {12.7, false, false, "0011"}, {13.2, true, false, "1100"},
-        {20.0, true, false, "1100"},  {23.3, true, true, "1100"},   {26.2, false, false, "0011"},
+        {0.1, false, false, "0011"}, {5.0, false, false, "0011"},  {9.9, false, false, "0011"},
+        {10.2, false, true, "0011"}, {10.7, false, false, "0011"}, {11.2, false, true, "0011"},
+        {12.2, false, true, "0011"}, {12.7, false, false, "0011"}, {13.2, true, false, "1100"},
+        {20.0, true, false, "1100"}, {23.3, true, true, "1100"},   {26.2, false, false, "0011"},
         {39.2, true, false, "1100"},
     };
     for (const Moment& m : moments) {

@@ -49,10 +49,14 @@ public:
         // What sqlite3_system_errno reports: the errno the fault stands for.
         v.xGetLastError = [](sqlite3_vfs*, int n, char* out) {
             switch (fault()) {
-                case Fault::DiskFull: return ENOSPC;
-                case Fault::IoError: return EIO;
-                case Fault::ReadOnly: return EROFS;
-                case Fault::None: break;
+                case Fault::DiskFull:
+                    return ENOSPC;
+                case Fault::IoError:
+                    return EIO;
+                case Fault::ReadOnly:
+                    return EROFS;
+                case Fault::None:
+                    break;
             }
             return real()->xGetLastError ? real()->xGetLastError(real(), n, out) : 0;
         };
@@ -126,7 +130,9 @@ private:
                 if (fault() == Fault::IoError) return refuse(SQLITE_IOERR_FSYNC);
                 return inner(f)->pMethods->xSync(inner(f), flags);
             };
-            x.xFileSize = [](sqlite3_file* f, sqlite3_int64* out) { return inner(f)->pMethods->xFileSize(inner(f), out); };
+            x.xFileSize = [](sqlite3_file* f, sqlite3_int64* out) {
+                return inner(f)->pMethods->xFileSize(inner(f), out);
+            };
             x.xLock = [](sqlite3_file* f, int l) { return inner(f)->pMethods->xLock(inner(f), l); };
             x.xUnlock = [](sqlite3_file* f, int l) { return inner(f)->pMethods->xUnlock(inner(f), l); };
             x.xCheckReservedLock = [](sqlite3_file* f, int* out) {

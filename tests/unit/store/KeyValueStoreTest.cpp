@@ -144,16 +144,25 @@ KeyValueStore::Value stringValue(std::string s) {
 
 void put(KeyValueStore& store, const std::string& key, const KeyValueStore::Value& v) {
     switch (v.type) {
-        case Type::Int: store.SetInt(key, v.i); break;
-        case Type::Float: store.SetFloat(key, v.f); break;
-        case Type::String: store.SetString(key, v.s); break;
-        case Type::None: store.DeleteKey(key); break;
+        case Type::Int:
+            store.SetInt(key, v.i);
+            break;
+        case Type::Float:
+            store.SetFloat(key, v.f);
+            break;
+        case Type::String:
+            store.SetString(key, v.s);
+            break;
+        case Type::None:
+            store.DeleteKey(key);
+            break;
     }
 }
 
 // Same type and the same value; floats bit for bit, any NaN matching any NaN.
 ::testing::AssertionResult sameValue(const KeyValueStore::Value& want, const KeyValueStore::Value& got) {
-    if (want.type != got.type) return ::testing::AssertionFailure() << "type " << int(got.type) << ", wanted " << int(want.type);
+    if (want.type != got.type)
+        return ::testing::AssertionFailure() << "type " << int(got.type) << ", wanted " << int(want.type);
     bool same = true;
     if (want.type == Type::Int) same = want.i == got.i;
     if (want.type == Type::Float) {
@@ -373,14 +382,7 @@ TEST_F(StoreTest, OneCommitIsOneTransaction) {
 
 TEST_F(StoreTest, KeysAndTextsThatLookLikeSqlAreStoredAsThemselves) {
     const std::vector<std::string> keys = {
-        "x'); DROP TABLE kv;--",
-        "'",
-        "\"",
-        "?1",
-        "'; DELETE FROM kv; --",
-        "a' OR '1'='1",
-        "line\nbreak",
-        "%s%n",
+        "x'); DROP TABLE kv;--", "'", "\"", "?1", "'; DELETE FROM kv; --", "a' OR '1'='1", "line\nbreak", "%s%n",
     };
     {
         auto store = KeyValueStore::Open(file.string());
@@ -438,11 +440,13 @@ TEST_F(StoreTest, BrokenFilesAreMovedAsideUnchangedAndAFreshStoreStarts) {
     std::string damagedIndex = real;
     {
         writeFile(scratch, real);
-        int64_t indexRoot = RawDb(scratch).scalar("SELECT rootpage FROM sqlite_master WHERE name = 'sqlite_autoindex_kv_1'");
+        int64_t indexRoot =
+            RawDb(scratch).scalar("SELECT rootpage FROM sqlite_master WHERE name = 'sqlite_autoindex_kv_1'");
         fs::remove(scratch);
         const size_t pageSize = (size_t(uint8_t(real[16])) << 8) | uint8_t(real[17]);
         ASSERT_GT(indexRoot, 1);
-        for (size_t at = (indexRoot - 1) * pageSize; at < size_t(indexRoot) * pageSize; ++at) damagedIndex[at] = char(0x5a);
+        for (size_t at = (indexRoot - 1) * pageSize; at < size_t(indexRoot) * pageSize; ++at)
+            damagedIndex[at] = char(0x5a);
     }
 
     struct Case {
@@ -456,19 +460,23 @@ TEST_F(StoreTest, BrokenFilesAreMovedAsideUnchangedAndAFreshStoreStarts) {
         {"real store cut inside the header", real.substr(0, 50)},
         {"real store cut after the first page", real.substr(0, 4096 + 100)},
         {"real store cut in half", real.substr(0, real.size() / 2)},
-        {"SQLite file of another program", sqliteFileWith(scratch, "CREATE TABLE scores(name TEXT, points INTEGER);"
-                                                                   "INSERT INTO scores VALUES('a', 1);")},
+        {"SQLite file of another program", sqliteFileWith(scratch,
+                                                          "CREATE TABLE scores(name TEXT, points INTEGER);"
+                                                          "INSERT INTO scores VALUES('a', 1);")},
         {"empty SQLite database", sqliteFileWith(scratch, "PRAGMA user_version = 0; VACUUM;")},
         {"look-alike table without our mark",
-         sqliteFileWith(scratch, "CREATE TABLE kv(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, ival INTEGER, "
-                                 "fval REAL, sval TEXT);")},
+         sqliteFileWith(scratch,
+                        "CREATE TABLE kv(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, ival INTEGER, "
+                        "fval REAL, sval TEXT);")},
         {"our mark with the wrong columns",
-         sqliteFileWith(scratch, "PRAGMA application_id = 1128428915; PRAGMA user_version = 1;"
-                                 "CREATE TABLE kv(key TEXT, value BLOB);")},
+         sqliteFileWith(scratch,
+                        "PRAGMA application_id = 1128428915; PRAGMA user_version = 1;"
+                        "CREATE TABLE kv(key TEXT, value BLOB);")},
         {"our mark from a newer version",
-         sqliteFileWith(scratch, "PRAGMA application_id = 1128428915; PRAGMA user_version = 99;"
-                                 "CREATE TABLE kv(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, ival INTEGER, "
-                                 "fval REAL, sval TEXT);")},
+         sqliteFileWith(scratch,
+                        "PRAGMA application_id = 1128428915; PRAGMA user_version = 99;"
+                        "CREATE TABLE kv(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, ival INTEGER, "
+                        "fval REAL, sval TEXT);")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -705,7 +713,8 @@ TEST_F(StoreTest, ACommitThatCannotWriteKeepsItsChangesForTheNextFrame) {
     EXPECT_EQ(store->GetInt("coins"), 2);
     const std::string log = joinedLog();
     EXPECT_NE(log.find("cannot write " + file.string()), std::string::npos) << log;
-    EXPECT_EQ(log.find("cannot write", log.find("cannot write") + 1), std::string::npos) << "logged every frame: " << log;
+    EXPECT_EQ(log.find("cannot write", log.find("cannot write") + 1), std::string::npos)
+        << "logged every frame: " << log;
 
     ASSERT_TRUE(other.exec("ROLLBACK"));
     store->Commit();

@@ -136,8 +136,9 @@ TEST_F(StoreFaultsTest, AStoreThatCannotBeWrittenAtStartIsLeftAloneAndItsProgres
 
 // A folder the player cannot write (chmod), as opposed to the file layer's read-only file system.
 TEST_F(StoreFaultsTest, AReadOnlyFolderKeepsTheStoreAndItsProgressIsRead) {
-    if (geteuid() == 0) GTEST_SKIP() << "running as root, which writes into read-only folders; the read-only "
-                                        "file system case above and hazards.py full-disk cover it";
+    if (geteuid() == 0)
+        GTEST_SKIP() << "running as root, which writes into read-only folders; the read-only "
+                        "file system case above and hazards.py full-disk cover it";
     savedProgress();
     const std::string bytes = readFile(file);
     const auto before = namesIn(dir);
@@ -290,9 +291,11 @@ TEST_F(StoreFaultsTest, TwoProgramsCreatingTheStoreAtOnceEndUpWithOneWholeStore)
         std::string moved;
         auto store = KeyValueStore::Open(file.string(), &moved);
         const bool bothKept = store->GetInt("writer0") == 1 && store->GetInt("writer1") == 1;
-        if (ok == 2 && moved.empty() && bothKept && !leftovers) ++whole;
-        else ADD_FAILURE() << "round " << round << ": " << ok << " writers done, moved aside '" << moved
-                           << "', both kept " << bothKept << ", " << namesIn(dir).size() << " files";
+        if (ok == 2 && moved.empty() && bothKept && !leftovers)
+            ++whole;
+        else
+            ADD_FAILURE() << "round " << round << ": " << ok << " writers done, moved aside '" << moved
+                          << "', both kept " << bothKept << ", " << namesIn(dir).size() << " files";
     }
     EXPECT_EQ(whole, rounds);
 }

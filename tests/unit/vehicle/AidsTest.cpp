@@ -18,9 +18,8 @@ TEST(CruiseThrottle, HoldsFullThrottleOnlyBetween10KmhAndTheCruiseSpeed) {
     const Case cases[] = {
         {false, 50.0f, 80.0f, 0.3f, 0.3f},  // cruise off: the pedal
         {true, 10.0f, 80.0f, 0.0f, 0.0f},   // at 10 km/h not yet
-        {true, 10.5f, 80.0f, 0.0f, 1.0f},
-        {true, 79.9f, 80.0f, 0.2f, 1.0f},
-        {true, 80.0f, 80.0f, 0.2f, 0.2f},   // at the cruise speed the pedal alone drives
+        {true, 10.5f, 80.0f, 0.0f, 1.0f},  {true, 79.9f, 80.0f, 0.2f, 1.0f},
+        {true, 80.0f, 80.0f, 0.2f, 0.2f},  // at the cruise speed the pedal alone drives
         {true, 95.0f, 80.0f, 0.0f, 0.0f},
     };
     for (const Case& c : cases)
@@ -58,7 +57,9 @@ TEST_F(BusTest, TheHandbrakeLeverStopsTheBus) {
 
 TEST_F(BusTest, IndicatorButtonsShareOneStateAndTellTheLamps) {
     std::vector<std::string> calls;
-    bus->onLightChange = [&](int type, bool on) { calls.push_back("LightChange(" + std::to_string(type) + (on ? ",on)" : ",off)")); };
+    bus->onLightChange = [&](int type, bool on) {
+        calls.push_back("LightChange(" + std::to_string(type) + (on ? ",on)" : ",off)"));
+    };
     bus->onHazardLamp = [&](const std::string& state) { calls.push_back("lights[0]." + state); };
     struct Step {
         IndicatorMode press;
@@ -68,12 +69,20 @@ TEST_F(BusTest, IndicatorButtonsShareOneStateAndTellTheLamps) {
     const Step steps[] = {
         {IndicatorMode::Left, IndicatorMode::Left, {"LightChange(1,on)", "lights[0].lightIdel", "LightChange(0,off)"}},
         {IndicatorMode::Left, IndicatorMode::Off, {"LightChange(1,off)"}},
-        {IndicatorMode::Right, IndicatorMode::Right, {"LightChange(0,on)", "lights[0].lightIdel", "LightChange(1,off)"}},
-        {IndicatorMode::Hazard, IndicatorMode::Hazard, {"lights[0].lightChange", "LightChange(1,off)", "LightChange(0,off)"}},
+        {IndicatorMode::Right,
+         IndicatorMode::Right,
+         {"LightChange(0,on)", "lights[0].lightIdel", "LightChange(1,off)"}},
+        {IndicatorMode::Hazard,
+         IndicatorMode::Hazard,
+         {"lights[0].lightChange", "LightChange(1,off)", "LightChange(0,off)"}},
         {IndicatorMode::Left, IndicatorMode::Left, {"LightChange(1,on)", "lights[0].lightIdel", "LightChange(0,off)"}},
-        {IndicatorMode::Right, IndicatorMode::Right, {"LightChange(0,on)", "lights[0].lightIdel", "LightChange(1,off)"}},
+        {IndicatorMode::Right,
+         IndicatorMode::Right,
+         {"LightChange(0,on)", "lights[0].lightIdel", "LightChange(1,off)"}},
         {IndicatorMode::Right, IndicatorMode::Off, {"LightChange(0,off)"}},
-        {IndicatorMode::Hazard, IndicatorMode::Hazard, {"lights[0].lightChange", "LightChange(1,off)", "LightChange(0,off)"}},
+        {IndicatorMode::Hazard,
+         IndicatorMode::Hazard,
+         {"lights[0].lightChange", "LightChange(1,off)", "LightChange(0,off)"}},
         {IndicatorMode::Hazard, IndicatorMode::Off, {"lights[0].lightIdel"}},
     };
     int n = 0;

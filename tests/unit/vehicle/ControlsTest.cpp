@@ -51,10 +51,10 @@ TEST(ControllerType, AnyIndexIsReducedMod4) {
         int index;
         ControllerType type;
     };
-    for (const Case& c : {Case{0, ControllerType::TouchButtons}, Case{1, ControllerType::Tilt},
-                          Case{2, ControllerType::SteeringWheel}, Case{3, ControllerType::Joystick},
-                          Case{5, ControllerType::Tilt}, Case{8, ControllerType::TouchButtons},
-                          Case{-1, ControllerType::Joystick}})
+    for (const Case& c :
+         {Case{0, ControllerType::TouchButtons}, Case{1, ControllerType::Tilt}, Case{2, ControllerType::SteeringWheel},
+          Case{3, ControllerType::Joystick}, Case{5, ControllerType::Tilt}, Case{8, ControllerType::TouchButtons},
+          Case{-1, ControllerType::Joystick}})
         EXPECT_EQ(Controls::TypeFromIndex(c.index), c.type) << c.index;
 }
 
@@ -70,18 +70,18 @@ TEST_F(ControlsTest, OnlyTheCurrentSchemesControlsAreShown) {
 TEST_F(ControlsTest, EverySchemeSteersWithTheKeyboard) {
     struct Case {
         ControllerType type;
-        double seconds;   // holding "d" this long
-        float minSteer;   // reaches at least
-        float maxSteer;   // and at most
+        double seconds;  // holding "d" this long
+        float minSteer;  // reaches at least
+        float maxSteer;  // and at most
     };
     const Case cases[] = {
         {ControllerType::TouchButtons, 0.1, 0.45f, 0.55f},  // ramps like a held button
         {ControllerType::TouchButtons, 0.5, 1.0f, 1.0f},
-        {ControllerType::Tilt, 0.2, 0.25f, 0.35f},          // the virtual phone leans gradually
+        {ControllerType::Tilt, 0.2, 0.25f, 0.35f},  // the virtual phone leans gradually
         {ControllerType::Tilt, 1.0, 1.0f, 1.0f},
         {ControllerType::SteeringWheel, 0.25, 0.25f, 0.35f},
         {ControllerType::SteeringWheel, 1.0, 1.0f, 1.0f},
-        {ControllerType::Joystick, 0.05, 1.0f, 1.0f},       // full deflection at once
+        {ControllerType::Joystick, 0.05, 1.0f, 1.0f},  // full deflection at once
     };
     for (const Case& c : cases) {
         Controls::SetMobileController(c.type);

@@ -96,10 +96,8 @@ TEST_F(HandlingTest, OnTheSkidPadTheBusHoldsAboutHalfAGSidewaysAndPushesWideBeyo
         float aidStrength;  // both steering-aid sliders
     };
     const Case cases[] = {
-        {"40 km/h at full lock", 40.0f, 1.0f, 0.1f},
-        {"60 km/h at full lock", 60.0f, 1.0f, 0.1f},
-        {"60 km/h at three quarters", 60.0f, 0.75f, 0.1f},
-        {"60 km/h, aids at their strongest", 60.0f, 1.0f, 1.0f},
+        {"40 km/h at full lock", 40.0f, 1.0f, 0.1f},       {"60 km/h at full lock", 60.0f, 1.0f, 0.1f},
+        {"60 km/h at three quarters", 60.0f, 0.75f, 0.1f}, {"60 km/h, aids at their strongest", 60.0f, 1.0f, 1.0f},
         {"40 km/h, aids off", 40.0f, 1.0f, 0.0f},
     };
     for (const Case& c : cases) {

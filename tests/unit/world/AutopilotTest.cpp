@@ -114,26 +114,30 @@ TEST_F(AutopilotOnRoute, DrivesTheRequestedRoutesToTheEnd) {
         std::map<std::string, double> standing;  // seconds stood still on the road, by reason
         const double game = until(
             [&] {
-                if (Autopilot* a = Autopilot::Instance.get(); a && gm->GameState == 3 && busObject() &&
-                                                                busObject()->GetComponent<vehicle::VehicleController>()->speed < 2.0f)
+                if (Autopilot* a = Autopilot::Instance.get();
+                    a && gm->GameState == 3 && busObject() &&
+                    busObject()->GetComponent<vehicle::VehicleController>()->speed < 2.0f)
                     standing[a->stoppingFor.empty() ? a->activity : a->stoppingFor] += worldtest::kDt;
                 if (trace) {
                     Autopilot* a = Autopilot::Instance.get();
                     const glm::vec3 p = busObject() ? busObject()->transform.position() : glm::vec3(0.0f);
-                    const std::string act = a ? a->activity + (a->stoppingFor.empty() ? "" : " [" + a->stoppingFor + "]") : "";
+                    const std::string act =
+                        a ? a->activity + (a->stoppingFor.empty() ? "" : " [" + a->stoppingFor + "]") : "";
                     if (GameTempDate.kcCoin != lastCoin || gm->GameState != lastState || act != lastActivity) {
-                        std::printf("  t=%7.1f state %d coins %5d at (%.1f, %.1f) s=%.0f v=%.0f %s | %s\n", engine::Time::time,
-                                    gm->GameState, GameTempDate.kcCoin, p.x, p.z, a ? a->progress : 0.0f,
+                        std::printf("  t=%7.1f state %d coins %5d at (%.1f, %.1f) s=%.0f v=%.0f %s | %s\n",
+                                    engine::Time::time, gm->GameState, GameTempDate.kcCoin, p.x, p.z,
+                                    a ? a->progress : 0.0f,
                                     busObject()->GetComponent<vehicle::VehicleController>()->speed, act.c_str(),
                                     gm->TpopUp.centerHint ? gm->TpopUp.centerHint->text.c_str() : "");
                         if (std::getenv("CITYBUS_WORLD_CARS"))
                             if (traffic::TrafficController* tc = traffic::TrafficController::Instance.get())
                                 for (const auto& h : tc->cars())
-                                    if (traffic::TrafficCar* car = h.get(); car && car->gameObject()->activeInHierarchy()) {
+                                    if (traffic::TrafficCar* car = h.get();
+                                        car && car->gameObject()->activeInHierarchy()) {
                                         const glm::vec3 cp = car->transform().position();
                                         if (glm::distance(cp, p) < 25.0f)
-                                            std::printf("      car at (%.1f, %.1f) v %.1f holding %d heading %.0f\n", cp.x, cp.z,
-                                                        car->speed, static_cast<int>(car->holding),
+                                            std::printf("      car at (%.1f, %.1f) v %.1f holding %d heading %.0f\n",
+                                                        cp.x, cp.z, car->speed, static_cast<int>(car->holding),
                                                         car->transform().eulerAngles().y);
                                     }
                         lastCoin = GameTempDate.kcCoin;

@@ -33,10 +33,15 @@ TEST(AutopilotTrack, LookupsNearAHintAnswerWhatTheScanAnswers) {
         float hint, window;
     };
     const Window windows[] = {
-        {0.0f, 80.0f}, {200.0f, 60.0f}, {t.length() / 2.0f, 25.0f}, {t.length() - 5.0f, 40.0f},
+        {0.0f, 80.0f},
+        {200.0f, 60.0f},
+        {t.length() / 2.0f, 25.0f},
+        {t.length() - 5.0f, 40.0f},
         {t.length() + 30.0f, 20.0f},  // beyond the end: only the last segments
         {-50.0f, 10.0f},              // before the start: nothing in reach, the hint comes back
-        {t.length() / 2.0f, t.length()}, {t.length(), t.length()}, {0.0f, 3.0f * t.length()},  // the whole track
+        {t.length() / 2.0f, t.length()},
+        {t.length(), t.length()},
+        {0.0f, 3.0f * t.length()},  // the whole track
     };
     int checked = 0;
     for (const Window& w : windows)
@@ -69,7 +74,8 @@ TEST(AutopilotTrack, WholeTrackLookupsOfTrackPointsAndFarPoints) {
 TEST(AutopilotTrack, AHugeTrackAnswersAsTheScanDoes) {
     Autopilot::Track t;
     std::vector<glm::vec3> pts;
-    for (int i = 0; i <= 200; ++i) pts.push_back({1000.0f * static_cast<float>(i), 0.0f, 300.0f * std::sin(0.1f * static_cast<float>(i))});
+    for (int i = 0; i <= 200; ++i)
+        pts.push_back({1000.0f * static_cast<float>(i), 0.0f, 300.0f * std::sin(0.1f * static_cast<float>(i))});
     t.set(pts);
     for (float x = -500.0f; x <= 200500.0f; x += 1234.5f) {
         const glm::vec3 p(x, 0.0f, 250.0f);

@@ -38,7 +38,8 @@ TEST_F(CityDressing, AddsNothingThatCollidesAndKeepsTheStandInsColliders) {
         for (Traffic_LightCtr* l : findInScenes("City")->GetComponentsInChildren<Traffic_LightCtr>(true))
             for (auto& lamp : l->Z_RedLight) {
                 if (!lamp) continue;
-                for (auto& c : lamp->children()) EXPECT_TRUE(c->GetComponentsInChildren<engine::Collider>(true).empty());
+                for (auto& c : lamp->children())
+                    EXPECT_TRUE(c->GetComponentsInChildren<engine::Collider>(true).empty());
             }
         // Each building box it draws over is hidden but still stops the bus.
         const content::RouteLoad file = content::LoadRoute(level);
@@ -74,13 +75,14 @@ TEST_F(CityDressing, EveryArrivingRoadOfASignalledJunctionSeesLitLensesFacingIt)
         int arriving = 0;
         for (const auto& a : j->arms) arriving += a.in ? 1 : 0;
         int approachesWithLenses = 0;
-        for (const Traffic_LightCtr::Lamps* list : {&l->Z_RedLight, &l->X_RedLight, &l->Z_GreenLight, &l->X_GreenLight,
-                                                    &l->Z_YellowLight, &l->X_YellowLight})
+        for (const Traffic_LightCtr::Lamps* list :
+             {&l->Z_RedLight, &l->X_RedLight, &l->Z_GreenLight, &l->X_GreenLight, &l->Z_YellowLight, &l->X_YellowLight})
             for (auto& lamp : *list) {
                 ASSERT_TRUE(lamp);
                 std::vector<engine::GameObject*> lenses;
                 for (auto& c : lamp->children())
-                    if (c->name.rfind("lens_", 0) == 0 || c->name.rfind("CityView_lens", 0) == 0) lenses.push_back(c.get());
+                    if (c->name.rfind("lens_", 0) == 0 || c->name.rfind("CityView_lens", 0) == 0)
+                        lenses.push_back(c.get());
                 if (lenses.empty()) continue;
                 EXPECT_EQ(lenses.size(), 2u) << "one head at the stop line, one across the junction";
                 if (list == &l->Z_RedLight || list == &l->X_RedLight) ++approachesWithLenses;

@@ -91,7 +91,8 @@ TEST(ShippedRoutes, PathIsAsLongAsTheDistanceColumnSays) {
     for (const auto& [k, r] : routes()) {
         const float want = r.km * 200.0f;
         EXPECT_NEAR(r.pathLength(), want, want * 0.01f) << r.fileName;
-        EXPECT_LT(glm::distance(r.path.front(), r.stopBay.position), 0.5f) << r.fileName << ": path starts at the pickup bay";
+        EXPECT_LT(glm::distance(r.path.front(), r.stopBay.position), 0.5f)
+            << r.fileName << ": path starts at the pickup bay";
         EXPECT_LT(glm::distance(r.path.back(), r.endBay.position), 0.5f) << r.fileName << ": path ends at the terminal";
     }
 }
@@ -226,7 +227,8 @@ TEST(ShippedRoutes, WrongWayChecksGuardEveryOneWayStretch) {
                 if (glm::length(mid - lawful * t) > 8.0f || glm::distance(a, b) < 1.0f) continue;
                 const glm::vec2 h = glm::normalize(b - a);
                 if (std::abs(glm::dot(h, lawful)) > 0.99f) {
-                    EXPECT_GT(glm::dot(h, lawful), 0.0f) << r.fileName << ": the path drives " << w.road << " the wrong way";
+                    EXPECT_GT(glm::dot(h, lawful), 0.0f)
+                        << r.fileName << ": the path drives " << w.road << " the wrong way";
                 }
             }
         }
@@ -299,7 +301,8 @@ TEST(ShippedRoutes, PathStaysClearOfEveryBuilding) {
         for (size_t i = 1; i < r.path.size(); ++i) {
             const glm::vec2 a = flat(r.path[i - 1]), b = flat(r.path[i]);
             const int n = std::max(1, static_cast<int>(glm::distance(a, b) / 5.0f));
-            for (int s = 0; s <= n; ++s) samples.push_back(a + (b - a) * (static_cast<float>(s) / static_cast<float>(n)));
+            for (int s = 0; s <= n; ++s)
+                samples.push_back(a + (b - a) * (static_cast<float>(s) / static_cast<float>(n)));
         }
         for (const content::RouteScenery& sc : r.scenery) {
             if (sc.kind == "water" || sc.kind == "changcheng") continue;
@@ -316,7 +319,8 @@ TEST(ShippedRoutes, PathStaysClearOfEveryBuilding) {
                     const glm::vec2 local = turn(p - c, -yaw);
                     const bool inside = std::abs(local.x) < half.x && std::abs(local.y) < half.y;
                     if (inside) {
-                        ADD_FAILURE() << r.fileName << ": the path runs through " << sc.name << " at " << p.x << ", " << p.y;
+                        ADD_FAILURE() << r.fileName << ": the path runs through " << sc.name << " at " << p.x << ", "
+                                      << p.y;
                         break;
                     }
                 }

@@ -42,18 +42,32 @@ json minimalRoute() {
         {"endBay", {{"pos", {5.25, 0, 1000}}, {"yaw", 0}, {"peopleEnd", json::array({pose(9.6f, 1000.0f, 0.0f)})}}},
         {"setups", json::array({setup, setup, setup, setup})},
         {"path", json::array({json::array({5.25, 0, 0}), json::array({5.25, 0, 500}), json::array({5.25, 0, 1000})})},
-        {"roads", json::array({{{"name", "长安街"}, {"kind", "street"}, {"width", 14},
+        {"roads", json::array({{{"name", "长安街"},
+                                {"kind", "street"},
+                                {"width", 14},
                                 {"points", json::array({json::array({0, 0, -400}), json::array({0, 0, 1400})})}}})},
         {"oneWay", json::array()},
-        {"junctions", json::array({{{"name", "J_0_1"}, {"pos", {0, 0, 500}}, {"yaw", 0}, {"size", 14}, {"lights", true},
-                                    {"arms", json::array({{{"side", "+z"}, {"in", true}, {"out", true}, {"width", 14}},
-                                                          {{"side", "-z"}, {"in", true}, {"out", true}, {"width", 14}}})}}})},
-        {"lanes", json::array({{{"name", "长安街>"}, {"speed", 60},
-                                {"points", json::array({json::array({1.75, 0, -400}), json::array({1.75, 0, 1400})})}}})},
+        {"junctions",
+         json::array({{{"name", "J_0_1"},
+                       {"pos", {0, 0, 500}},
+                       {"yaw", 0},
+                       {"size", 14},
+                       {"lights", true},
+                       {"arms", json::array({{{"side", "+z"}, {"in", true}, {"out", true}, {"width", 14}},
+                                             {{"side", "-z"}, {"in", true}, {"out", true}, {"width", 14}}})}}})},
+        {"lanes",
+         json::array({{{"name", "长安街>"},
+                       {"speed", 60},
+                       {"points", json::array({json::array({1.75, 0, -400}), json::array({1.75, 0, 1400})})}}})},
         {"zones", json::array({{{"kind", "gas"}, {"pos", {5.25, 0, 300}}, {"yaw", 0}, {"size", {6, 4, 6}}},
                                {{"kind", "turnLeft"}, {"pos", {5.25, 0, 450}}, {"yaw", 0}, {"size", {6, 4, 6}}}})},
-        {"scenery", json::array({{{"kind", "landmark"}, {"name", "奥体"}, {"pos", {-70, 0, 1070}}, {"yaw", 0},
-                                  {"parts", json::array({{{"shape", "cylinder"}, {"pos", {0, 12, 0}}, {"size", {80, 24, 80}},
+        {"scenery", json::array({{{"kind", "landmark"},
+                                  {"name", "奥体"},
+                                  {"pos", {-70, 0, 1070}},
+                                  {"yaw", 0},
+                                  {"parts", json::array({{{"shape", "cylinder"},
+                                                          {"pos", {0, 12, 0}},
+                                                          {"size", {80, 24, 80}},
                                                           {"colour", {0.6, 0.6, 0.7}}}})}}})},
     };
 }
@@ -91,7 +105,8 @@ TEST(RouteFileReader, YawFacesAlongTheWorldAxes) {
         float yaw;
         glm::vec3 forward;
     };
-    for (const Case& c : {Case{0.0f, {0, 0, 1}}, Case{90.0f, {1, 0, 0}}, Case{180.0f, {0, 0, -1}}, Case{270.0f, {-1, 0, 0}}}) {
+    for (const Case& c :
+         {Case{0.0f, {0, 0, 1}}, Case{90.0f, {1, 0, 0}}, Case{180.0f, {0, 0, -1}}, Case{270.0f, {-1, 0, 0}}}) {
         content::RoutePose p;
         p.yaw = c.yaw;
         EXPECT_NEAR(glm::distance(p.forward(), c.forward), 0.0f, 1e-5f) << c.yaw;
@@ -106,40 +121,60 @@ TEST(RouteFileReader, RefusesBrokenFilesWithTheirPlaceAndFault) {
         const char* message;
     };
     const Case cases[] = {
-        {"another format", [](json& j) { j["format"] = "citybus-save"; }, "format: \"citybus-save\" is not a route file"},
+        {"another format", [](json& j) { j["format"] = "citybus-save"; },
+         "format: \"citybus-save\" is not a route file"},
         {"a newer version", [](json& j) { j["version"] = 2; }, "version: version 2 is not one this game reads"},
         {"a field missing", [](json& j) { j.erase("path"); }, "file: missing field \"path\""},
         {"a misspelt field", [](json& j) { j["junctons"] = json::array(); }, "file: unknown field \"junctons\""},
-        {"not a route's build index", [](json& j) { j["buildIndex"] = 15; }, "buildIndex: 15 is not the build index of a route"},
+        {"not a route's build index", [](json& j) { j["buildIndex"] = 15; },
+         "buildIndex: 15 is not the build index of a route"},
         {"the wrong city for the index", [](json& j) { j["city"] = "shanghai"; },
          "city: \"shanghai\" does not match build index 2 (beijing)"},
         {"the wrong row for the index", [](json& j) { j["row"] = 3; }, "row: 3 does not match build index 2 (row 1)"},
         {"a distance of nothing", [](json& j) { j["km"] = 0; }, "km: 0 is out of range"},
         {"a text for a number", [](json& j) { j["km"] = "26"; }, "km: expected a number"},
         {"a fraction for a count", [](json& j) { j["passengers"] = 2.5; }, "passengers: expected a whole number"},
-        {"a one-point path", [](json& j) { j["path"] = json::array({json::array({0, 0, 0})}); },
+        {"a one-point path",
+         [](json& j) {
+             j["path"] = json::array({json::array({0, 0, 0})});
+         },
          "path: needs at least 2 entries, found 1"},
-        {"a path point of two numbers", [](json& j) { j["path"][1] = json::array({5, 0}); },
+        {"a path point of two numbers",
+         [](json& j) {
+             j["path"][1] = json::array({5, 0});
+         },
          "path[1]: expected three numbers"},
-        {"a path point that repeats", [](json& j) { j["path"][1] = j["path"][0]; }, "path[1]: lies on the point before it"},
-        {"a coordinate beyond the world", [](json& j) { j["path"][2][2] = 1e9; }, "path[2][2]: 1000000000 is out of range"},
+        {"a path point that repeats", [](json& j) { j["path"][1] = j["path"][0]; },
+         "path[1]: lies on the point before it"},
+        {"a coordinate beyond the world", [](json& j) { j["path"][2][2] = 1e9; },
+         "path[2][2]: 1000000000 is out of range"},
         {"too few set-ups for the level", [](json& j) { j["setups"].erase(3); },
          "setups: level 2 needs at least 4 station set-ups, found 3"},
-        {"level 9 with the set-ups of level 2", [](json& j) { j["buildIndex"] = 9; j["row"] = 8; },
+        {"level 9 with the set-ups of level 2",
+         [](json& j) {
+             j["buildIndex"] = 9;
+             j["row"] = 8;
+         },
          "setups: level 9 needs at least 10 station set-ups, found 4"},
         {"fewer places than passengers", [](json& j) { j["passengers"] = 3; },
          "setups[0].waiting: has 2 places for 3 waiting passengers"},
-        {"a set-up without its bus pose", [](json& j) { j["setups"][2].erase("bus"); }, "setups[2]: missing field \"bus\""},
+        {"a set-up without its bus pose", [](json& j) { j["setups"][2].erase("bus"); },
+         "setups[2]: missing field \"bus\""},
         {"a pose without a yaw", [](json& j) { j["setups"][1]["start"].erase("yaw"); },
          "setups[1].start: missing field \"yaw\""},
         {"a terminal nobody can stand at", [](json& j) { j["endBay"]["peopleEnd"] = json::array(); },
          "endBay.peopleEnd: needs at least 1 entry, found 0"},
         {"an unknown zone", [](json& j) { j["zones"][0]["kind"] = "carwash"; },
          "zones[0].kind: \"carwash\" is not a kind of zone"},
-        {"a flat zone", [](json& j) { j["zones"][1]["size"] = {6, 0, 6}; }, "zones[1].size: every side must be above 0"},
+        {"a flat zone",
+         [](json& j) {
+             j["zones"][1]["size"] = {6, 0, 6};
+         },
+         "zones[1].size: every side must be above 0"},
         {"an arm off the compass", [](json& j) { j["junctions"][0]["arms"][0]["side"] = "north"; },
          "junctions[0].arms[0].side: \"north\" is not one of +x, -x, +z, -z"},
-        {"an arm without traffic", [](json& j) {
+        {"an arm without traffic",
+         [](json& j) {
              j["junctions"][0]["arms"][0]["in"] = false;
              j["junctions"][0]["arms"][0]["out"] = false;
          },
@@ -154,9 +189,18 @@ TEST(RouteFileReader, RefusesBrokenFilesWithTheirPlaceAndFault) {
          "scenery[0].parts[0].shape: \"torus\" is not box, cylinder or sphere"},
         {"a colour beyond white", [](json& j) { j["scenery"][0]["parts"][0]["colour"][1] = 2; },
          "scenery[0].parts[0].colour[1]: 2 is out of range"},
-        {"the ground turned inside out", [](json& j) { j["ground"]["max"] = {-200, 1500}; }, "ground: max must lie beyond min"},
-        {"a list where an object belongs", [](json& j) { j["stopBay"] = json::array(); }, "stopBay: expected an object"},
-        {"not an object at all", [](json& j) { j = json::array({1, 2}); }, "file: expected an object"},
+        {"the ground turned inside out",
+         [](json& j) {
+             j["ground"]["max"] = {-200, 1500};
+         },
+         "ground: max must lie beyond min"},
+        {"a list where an object belongs", [](json& j) { j["stopBay"] = json::array(); },
+         "stopBay: expected an object"},
+        {"not an object at all",
+         [](json& j) {
+             j = json::array({1, 2});
+         },
+         "file: expected an object"},
     };
     for (const Case& c : cases) {
         json j = minimalRoute();
@@ -176,12 +220,23 @@ json anyLevelRoute() {
     j["anyLevel"] = true;
     j["stopBay"]["shelter"] = -9.0;
     j["endBay"]["shelter"] = -9.5;
-    j["zones"].push_back({{"kind", "toll"}, {"pos", {5.25, 0, 800}}, {"yaw", 0}, {"size", {14, 4, 8}}, {"name", "TollBarrier"}});
-    j["pieces"] = json::array({{{"name", "Road"}, {"shape", "box"}, {"pos", {0, -0.5, 500}}, {"yaw", 0},
-                                {"size", {14, 1, 1300}}, {"colour", {0.25, 0.26, 0.28}}, {"material", "road"},
+    j["zones"].push_back(
+        {{"kind", "toll"}, {"pos", {5.25, 0, 800}}, {"yaw", 0}, {"size", {14, 4, 8}}, {"name", "TollBarrier"}});
+    j["pieces"] = json::array({{{"name", "Road"},
+                                {"shape", "box"},
+                                {"pos", {0, -0.5, 500}},
+                                {"yaw", 0},
+                                {"size", {14, 1, 1300}},
+                                {"colour", {0.25, 0.26, 0.28}},
+                                {"material", "road"},
                                 {"solid", true}},
-                               {{"name", "Lamp"}, {"shape", "cylinder"}, {"pos", {9, 3, 500}}, {"yaw", 90},
-                                {"size", {0.3, 6, 0.3}}, {"colour", {0.2, 0.2, 0.2}}, {"material", "pole"},
+                               {{"name", "Lamp"},
+                                {"shape", "cylinder"},
+                                {"pos", {9, 3, 500}},
+                                {"yaw", 90},
+                                {"size", {0.3, 6, 0.3}},
+                                {"colour", {0.2, 0.2, 0.2}},
+                                {"material", "pole"},
                                 {"solid", false}}});
     return j;
 }
@@ -244,18 +299,28 @@ TEST(RouteFileReader, RefusesBrokenAnyLevelFilesPiecesAndNamesWithTheirPlaceAndF
     };
     const Case cases[] = {
         {"any level as a text", [](json& j) { j["anyLevel"] = "yes"; }, "anyLevel: expected true or false"},
-        {"any level with a build index", [](json& j) { j["buildIndex"] = 2; }, "buildIndex: a file for any level names no level"},
+        {"any level with a build index", [](json& j) { j["buildIndex"] = 2; },
+         "buildIndex: a file for any level names no level"},
         {"any level with a city", [](json& j) { j["city"] = "beijing"; }, "city: a file for any level names no level"},
         {"any level with a row", [](json& j) { j["row"] = 1; }, "row: a file for any level names no level"},
         {"any level with the set-ups of level 1", [](json& j) { j["setups"].erase(1); },
          "setups: a file for any level needs at least 4 station set-ups, found 3"},
-        {"one level without its ground", [](json& j) { j.erase("anyLevel"); j["buildIndex"] = 2; j["city"] = "beijing"; j["row"] = 1; },
+        {"one level without its ground",
+         [](json& j) {
+             j.erase("anyLevel");
+             j["buildIndex"] = 2;
+             j["city"] = "beijing";
+             j["row"] = 1;
+         },
          "file: missing field \"ground\""},
-        {"one level without its build index", [](json& j) { j["anyLevel"] = false; }, "file: missing field \"buildIndex\""},
-        {"a name on a gas station", [](json& j) { j["zones"][0]["name"] = "Pump"; }, "zones[0].name: only a toll barrier takes a name"},
+        {"one level without its build index", [](json& j) { j["anyLevel"] = false; },
+         "file: missing field \"buildIndex\""},
+        {"a name on a gas station", [](json& j) { j["zones"][0]["name"] = "Pump"; },
+         "zones[0].name: only a toll barrier takes a name"},
         {"a toll without a name", [](json& j) { j["zones"][2]["name"] = ""; }, "zones[2].name: is empty"},
         {"a toll named by a number", [](json& j) { j["zones"][2]["name"] = 7; }, "zones[2].name: expected a text"},
-        {"a shelter off the pavement", [](json& j) { j["stopBay"]["shelter"] = 200; }, "stopBay.shelter: 200 is out of range"},
+        {"a shelter off the pavement", [](json& j) { j["stopBay"]["shelter"] = 200; },
+         "stopBay.shelter: 200 is out of range"},
         {"a shelter as a text", [](json& j) { j["endBay"]["shelter"] = "left"; }, "endBay.shelter: expected a number"},
         {"pieces as an object", [](json& j) { j["pieces"] = json::object(); }, "pieces: expected a list"},
         {"a piece without a name", [](json& j) { j["pieces"][0]["name"] = ""; }, "pieces[0].name: is empty"},
@@ -263,10 +328,17 @@ TEST(RouteFileReader, RefusesBrokenAnyLevelFilesPiecesAndNamesWithTheirPlaceAndF
          "pieces[1]: missing field \"material\""},
         {"a piece of no shape", [](json& j) { j["pieces"][0]["shape"] = "torus"; },
          "pieces[0].shape: \"torus\" is not box, cylinder or sphere"},
-        {"a flat piece", [](json& j) { j["pieces"][0]["size"] = {14, 0, 1300}; }, "pieces[0].size: every side must be above 0"},
-        {"a piece solid as a text", [](json& j) { j["pieces"][1]["solid"] = "no"; }, "pieces[1].solid: expected true or false"},
-        {"a piece beyond white", [](json& j) { j["pieces"][0]["colour"][2] = 1.5; }, "pieces[0].colour[2]: 1.5 is out of range"},
-        {"a misspelt piece field", [](json& j) { j["pieces"][0]["colour2"] = 1; }, "pieces[0]: unknown field \"colour2\""},
+        {"a flat piece",
+         [](json& j) {
+             j["pieces"][0]["size"] = {14, 0, 1300};
+         },
+         "pieces[0].size: every side must be above 0"},
+        {"a piece solid as a text", [](json& j) { j["pieces"][1]["solid"] = "no"; },
+         "pieces[1].solid: expected true or false"},
+        {"a piece beyond white", [](json& j) { j["pieces"][0]["colour"][2] = 1.5; },
+         "pieces[0].colour[2]: 1.5 is out of range"},
+        {"a misspelt piece field", [](json& j) { j["pieces"][0]["colour2"] = 1; },
+         "pieces[0]: unknown field \"colour2\""},
     };
     for (const Case& c : cases) {
         json j = anyLevelRoute();

@@ -53,7 +53,9 @@ TEST_F(RouteScene, BuildsWhatTheLevelLooksUpFromTheFile) {
     EXPECT_LT(glm::distance(stop->transform.position(), r.stopBay.position), 0.01f);
     EXPECT_EQ(countNamed(stop, "StopCheckPoint"), 4);
     ASSERT_NE(stop->Find("FX_tc_tck_1"), nullptr);
-    EXPECT_LT(std::abs(glm::distance(stop->Find("FX_tc_tck_1")->transform.position(), r.stopBay.position) - r.stopApproach), 0.5f);
+    EXPECT_LT(
+        std::abs(glm::distance(stop->Find("FX_tc_tck_1")->transform.position(), r.stopBay.position) - r.stopApproach),
+        0.5f);
     // The terminal: its checkpoints and the standing spots where the file puts them.
     engine::GameObject* end = root->Find("EndBay");
     ASSERT_NE(end, nullptr);
@@ -178,8 +180,9 @@ TEST_F(TestRoadScene, IsBuiltFromItsFileAsTheLevelItIsLoadedFor) {
         glm::vec3 position;
         bool solid;
     };
-    for (const Piece& p : {Piece{"Road", {0, -0.5f, 600}, true}, Piece{"PavementLeft", {-10, -0.35f, 600}, true},
-                           Piece{"PavementRight", {10, -0.35f, 600}, true}, Piece{"TrafficRoad", {40, -0.5f, 600}, false}}) {
+    for (const Piece& p :
+         {Piece{"Road", {0, -0.5f, 600}, true}, Piece{"PavementLeft", {-10, -0.35f, 600}, true},
+          Piece{"PavementRight", {10, -0.35f, 600}, true}, Piece{"TrafficRoad", {40, -0.5f, 600}, false}}) {
         engine::GameObject* g = findAny(p.name);
         ASSERT_NE(g, nullptr) << p.name;
         EXPECT_LT(glm::distance(g->transform.position(), p.position), 0.01f) << p.name;
