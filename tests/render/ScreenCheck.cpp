@@ -517,6 +517,7 @@ TEST_F(GameScreens, LevelCaptionShowsTheAnnouncement) {
     bool told = false;
     for (const json& line : log) told = told || line.get<std::string>().rfind("speech: ", 0) == 0;
     EXPECT_TRUE(told) << "the log says whether the voice is there: " << log.dump();
+}
 
 
 // ---- the layout at other window sizes (layout_screens.cbs, once per size) ----------------------
