@@ -14,6 +14,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <nlohmann/json.hpp>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -61,6 +62,21 @@ struct Shot {
                 seen.insert(uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
             }
         return seen.size();
+    }
+    // The colour most pixels of the region have: a button's own face, wherever its label or a
+    // lamp of the view behind a corner falls.
+    glm::vec3 commonest(Region r) const {
+        std::map<uint32_t, int> seen;
+        for (int y = r.y; y < r.y + r.h; ++y)
+            for (int x = r.x; x < r.x + r.w; ++x) {
+                const uint8_t* p = img.at(x, y);
+                ++seen[uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]];
+            }
+        uint32_t best = 0;
+        int most = -1;
+        for (const auto& [rgb, n] : seen)
+            if (n > most) best = rgb, most = n;
+        return {(best >> 16 & 255) / 255.0f, (best >> 8 & 255) / 255.0f, (best & 255) / 255.0f};
     }
 };
 
@@ -340,14 +356,15 @@ TEST_F(GameScreens, TouchControlsStepAsideWhileTheKeysDrive) {
         EXPECT_EQ(findText(keyTexts, c.label), nullptr) << c.label << " still drawn while the keys drive";
         EXPECT_NE(findText(mouseTexts, c.label), nullptr) << c.label << " not back after the mouse click";
         EXPECT_GT(mouse.count(c.box, white), 40) << c.label << ": its label in the picture";
-        const glm::vec3 grey = mouse.at(c.box.x + 2, c.box.y + 2);
+        const glm::vec3 grey = mouse.commonest(c.box);
         EXPECT_GT(mouse.count(c.box, [&](glm::vec3 p) { return near(p, grey, 0.02f); }), c.box.w * c.box.h / 2)
             << c.label << ": a flat button after the click";
         EXPECT_LT(keys.count(c.box, [&](glm::vec3 p) { return near(p, grey, 0.02f); }), c.box.w * c.box.h / 2)
             << c.label << ": the button still covers the view while the keys drive";
     }
-    // The accelerator and the gear lever: solid grey after the click, the view before it.
-    for (const Region r : {Region{1185, 530, 70, 170}, Region{525, 540, 30, 160}}) {
+    // The accelerator and the gear lever: solid grey after the click, the view before it. The
+    // accelerator's lower face: in the cab view the speedometer's needle shows at its top corner.
+    for (const Region r : {Region{1190, 620, 60, 80}, Region{525, 540, 30, 160}}) {
         const glm::vec3 grey = mouse.mean(r);
         EXPECT_LT(mouse.colours(r), 40u) << "a flat control after the click";
         EXPECT_GT(keys.count(r, [&](glm::vec3 c) { return !near(c, grey, 0.04f); }), r.w * r.h / 3)
