@@ -493,7 +493,9 @@ void buildInfoPanel(GameObject* ui) {
     GameObject* fpsHolder = node(panel, "FPSshowHolder", {850, 62, 330, 30});
     node(fpsHolder, "FPSshow", {50, 0, kW, 9})->AddComponent<FPSshow>();
 
-    GameObject* density = image(panel, "densityPanel", {240, 150, 300, 150}, kShade)->gameObject();
+    // The traffic figures sit below the announcement caption's strip (which ends 202 units
+    // down), so a caption said while they are open covers none of their rows.
+    GameObject* density = image(panel, "densityPanel", {240, 212, 300, 150}, kShade)->gameObject();
     auto* ctr = density->AddComponent<DensityController>();
     ctr->poolSizeText = text(density, "poolSizeText", {10, 4, 280, 30}, "", 18);
     ctr->densityText = text(density, "densityText", {10, 36, 280, 30}, "", 18);
