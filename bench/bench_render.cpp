@@ -248,6 +248,7 @@ void BM_RenderLevel(benchmark::State& state) {
     // The bare pass over the same scene. On a machine busy with other work the rate drifts, so
     // the two passes take turns in rounds of ten frames and the ratio compares their sums.
     const int drawsFull = window.lastDrawCalls();
+    const long trianglesFull = window.lastTriangles();
     std::string shotDir;
     if (const char* dir = std::getenv("CITYBUS_BENCH_SHOT")) shotDir = dir;
     double timed[2] = {0.0, 0.0};
@@ -278,6 +279,7 @@ void BM_RenderLevel(benchmark::State& state) {
     state.counters["bare_fps"] = bareRate;
     state.counters["bare_ratio"] = fullRate / bareRate;
     state.counters["draws"] = drawsFull;
+    state.counters["triangles"] = static_cast<double>(trianglesFull);
     // Processor time of all threads (the software rasterizer's too) per frame: what a frame costs
     // on a machine that is busy with other work, where frames per second mislead.
     state.counters["cpu_ms_per_frame"] =

@@ -298,7 +298,7 @@ void walk(engine::GameObject* g, const glm::mat4& parentWorld, SceneSnapshot& s)
                     mat = m;
                     break;
                 }
-            s.items.push_back({world, mr->mesh, mat, g->layer, mr->castShadows});
+            s.items.push_back({world, mr->mesh, mat, g->layer, mr->castShadows, mr->drawDistance});
         } else if (auto* lr = dynamic_cast<engine::LineRenderer*>(comp)) {
             if (lr->positionCount() >= 2)
                 s.lines.push_back({lr, lr->useWorldSpace ? glm::mat4(1.0f) : world, g->layer});
@@ -346,6 +346,13 @@ struct Frustum {
 
 // The sky's colour at the horizon for a camera's background colour; distant things fade to it.
 glm::vec3 horizonColour(const glm::vec4& bg) { return glm::mix(glm::vec3(bg), glm::vec3(1.0f), 0.45f); }
+
+// A thing with a draw distance that lies wholly beyond it from `eye`.
+bool beyondReach(const SceneSnapshot::Item& it, glm::vec3 centre, float radius, glm::vec3 eye) {
+    if (it.drawDistance <= 0.0f) return false;
+    const float d = glm::length(centre - eye) - radius;
+    return d > it.drawDistance;
+}
 
 float maxScale(const glm::mat4& m) {
     return std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
@@ -526,6 +533,7 @@ void SceneRenderer::drawInstanced(GpuMesh& mesh, size_t first, size_t count) {
     glVertexAttribDivisor(10, 1);
     glDrawElementsInstanced(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
     ++drawCalls_;
+    triangles_ += static_cast<long>(mesh.count / 3) * static_cast<long>(count);
 }
 
 GLuint SceneRenderer::targetTexture(const std::string& name) const {
@@ -603,6 +611,7 @@ void SceneRenderer::renderShadowMap(const SceneSnapshot& s, const glm::mat4& cam
         if (!g->count) continue;
         const glm::vec3 c(it.model * glm::vec4(g->centre, 1));
         if (!fr.sees(c, g->radius * maxScale(it.model))) continue;
+        if (beyondReach(it, c, g->radius * maxScale(it.model), camPos)) continue;
         casters.push_back({g, closedOutward(it), &it.model});
     }
     std::stable_sort(casters.begin(), casters.end(),
@@ -748,6 +757,8 @@ void SceneRenderer::renderView(const SceneSnapshot& s, const engine::Camera& cam
         if (!g->count) continue;
         const glm::vec3 c(it.model * glm::vec4(g->centre, 1));
         if (!fr.sees(c, g->radius * maxScale(it.model))) continue;
+        // Draw distances are for what a perspective view shrinks; a map seen from above keeps all.
+        if (!cam.orthographic && beyondReach(it, c, g->radius * maxScale(it.model), camPos)) continue;
         const float a = it.material ? it.material->color.a : 1.0f;
         if (a <= 0.001f) continue;
         const float radius = g->radius * maxScale(it.model), distance = glm::length(c - camPos);
@@ -849,6 +860,7 @@ void SceneRenderer::renderView(const SceneSnapshot& s, const engine::Camera& cam
 void SceneRenderer::renderTargets(const SceneSnapshot& s, int screenHeight) {
     ++frame_;
     drawCalls_ = 0;
+    triangles_ = 0;
     // A render target is shown as a small part of the screen (the mini-map): 256 pixels are
     // more than it covers on a window up to 900 high, 512 beyond.
     const int size = screenHeight > 900 ? 512 : 256;

@@ -25,6 +25,7 @@ struct SceneSnapshot {
         engine::MaterialPtr material;
         int layer = 0;
         bool castShadows = true;
+        float drawDistance = 0.0f;  // 0: as far as the camera sees
     };
     struct Line {
         const engine::LineRenderer* line;
@@ -66,6 +67,8 @@ public:
 
     TextureCache textures;
     int drawCalls() const { return drawCalls_; }
+    // Triangles sent to the rasterizer in the last frame, all passes (shadows, targets, screen).
+    long triangles() const { return triangles_; }
     // The bare pass, for measuring what the looks cost: the same geometry in flat colours, no
     // textures, shadows, fog or sky.
     void setBare(bool on) { bare_ = on; }
@@ -119,6 +122,7 @@ private:
     GLuint cloudTex_ = 0;
     long frame_ = 0;
     int drawCalls_ = 0;
+    long triangles_ = 0;
     bool bare_ = false;
 };
 

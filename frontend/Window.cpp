@@ -72,6 +72,7 @@ struct Window::Impl {
     EdgeSmoothing edges;
     bool frameDrawn = false;
     int drawCalls = 0;
+    long triangles = 0;
 
     engine::Handle<engine::GameObject> pressed;
     glm::vec2 pressAt{0}, lastPointer{0};
@@ -628,6 +629,7 @@ void Window::draw() {
     m.ui.draw(collectUi(scenes), w, h, m.text, m.scene.textures,
               [&m](const std::string& name) { return m.scene.targetTexture(name); });
     m.drawCalls = m.scene.drawCalls();
+    m.triangles = m.scene.triangles();
 
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m.resolvedFbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
@@ -705,6 +707,7 @@ void Window::finish() {
     if (impl_->gl) glFinish();
 }
 int Window::lastDrawCalls() const { return impl_->drawCalls; }
+long Window::lastTriangles() const { return impl_->triangles; }
 void Window::setBarePass(bool on) { impl_->scene.setBare(on); }
 size_t Window::cachedTexts() const { return impl_->text.cachedCount(); }
 

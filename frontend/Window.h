@@ -56,6 +56,7 @@ public:
     // smoothing), to measure what the looks cost against it.
     void setBarePass(bool on);
     int lastDrawCalls() const;
+    long lastTriangles() const;  // triangles the last frame sent to the rasterizer, all passes
     size_t cachedTexts() const;
 
 private:

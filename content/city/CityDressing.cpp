@@ -137,7 +137,10 @@ void DressCity(engine::GameObject* city, const RouteFile& route) {
     city::BuildGround(ground, route);
     city::CityMesh mesh(800.0f);
     city::BuildStreets(mesh, route);
-    city::BuildSignals(city, mesh, route);
+    {
+        const city::CityMesh::Within tall(mesh, city::kTallReach);
+        city::BuildSignals(city, mesh, route);
+    }
     city::BuildBuildings(mesh, route);
     city::BuildStreetFurniture(mesh, route);
     city::BuildStations(mesh, route);

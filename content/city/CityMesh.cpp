@@ -122,13 +122,19 @@ void Geometry::triangle(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec2 ta, glm
 }
 
 Geometry& CityMesh::at(const Surface& s, glm::vec3 where) {
-    const std::string key = fmt::format("{}|{}|{:.3f},{:.3f},{:.3f},{:.3f}|{}{}", s.name, s.texture, s.tint.r, s.tint.g,
-                                        s.tint.b, s.tint.a, s.castShadows, s.emissive);
+    const float reach = s.reach > 0.0f ? s.reach : reach_;
+    const std::string key = fmt::format("{}|{}|{:.3f},{:.3f},{:.3f},{:.3f}|{}{}|{:.0f}", s.name, s.texture, s.tint.r,
+                                        s.tint.g, s.tint.b, s.tint.a, s.castShadows, s.emissive, reach);
     auto it = buckets_.find(key);
-    if (it == buckets_.end()) it = buckets_.emplace(key, Bucket{s, {}}).first;
-    const std::pair<int, int> cell{static_cast<int>(std::floor(where.x / cell_)),
-                                   static_cast<int>(std::floor(where.z / cell_))};
-    return it->second.cells[cell];
+    if (it == buckets_.end()) {
+        Surface kept = s;
+        kept.reach = reach;
+        it = buckets_.emplace(key, Bucket{kept, {}}).first;
+    }
+    const float cell = reach > 0.0f ? std::min(cell_, reach * 0.5f) : cell_;
+    const std::pair<int, int> at{static_cast<int>(std::floor(where.x / cell)),
+                                 static_cast<int>(std::floor(where.z / cell))};
+    return it->second.cells[at];
 }
 
 void CityMesh::box(Paint paint, glm::vec3 base, glm::vec3 size, float yaw, bool shadows) {
@@ -222,8 +228,11 @@ int CityMesh::emit(engine::GameObject* parent, const std::string& prefix) {
         material->emissive = bucket.surface.emissive;
         for (auto& [cell, geo] : bucket.cells) {
             if (geo.indices.empty()) continue;
-            engine::GameObject* g =
-                parent->CreateChild(fmt::format("{}_{}_{}_{}", prefix, bucket.surface.name, cell.first, cell.second));
+            engine::GameObject* g = parent->CreateChild(
+                bucket.surface.reach > 0.0f
+                    ? fmt::format("{}_{}_within{:.0f}_{}_{}", prefix, bucket.surface.name, bucket.surface.reach,
+                                  cell.first, cell.second)
+                    : fmt::format("{}_{}_{}_{}", prefix, bucket.surface.name, cell.first, cell.second));
             auto mesh = std::make_shared<engine::Mesh>();
             mesh->shape = engine::MeshShape::Custom;
             mesh->positions = std::move(geo.positions);
@@ -234,6 +243,7 @@ int CityMesh::emit(engine::GameObject* parent, const std::string& prefix) {
             r->mesh = mesh;
             r->materials = {material};
             r->castShadows = bucket.surface.castShadows;
+            r->drawDistance = bucket.surface.reach;
             ++made;
         }
     }

@@ -73,6 +73,10 @@ struct Surface {
     bool castShadows = true;
     bool emissive = false;
     std::string name;  // the material's name
+    // How far from the camera it is drawn (0: as far as the camera sees). Small things (paint,
+    // kerbs, benches) are a pixel or less beyond a few hundred units; leaving them out there
+    // saves the rasterizer most of the city's triangles.
+    float reach = 0.0f;
 };
 
 // Triangles of one surface in one cell.
@@ -89,6 +93,21 @@ struct Geometry {
 class CityMesh {
 public:
     explicit CityMesh(float cellSize = 600.0f) : cell_(cellSize) {}
+
+    // While one lives, what is added to the mesh without a reach of its own is drawn only within
+    // `reach` of the camera (see Surface::reach); such geometry goes in cells of half the reach, so
+    // that whole cells drop out as the camera moves away. Scopes nest; the innermost holds.
+    class Within {
+    public:
+        Within(CityMesh& m, float reach) : m_(m), before_(m.reach_) { m.reach_ = reach; }
+        ~Within() { m_.reach_ = before_; }
+        Within(const Within&) = delete;
+        Within& operator=(const Within&) = delete;
+
+    private:
+        CityMesh& m_;
+        float before_;
+    };
 
     // The geometry of `surface` in the cell that holds `where`.
     Geometry& at(const Surface& surface, glm::vec3 where);
@@ -121,11 +140,22 @@ private:
         std::map<std::pair<int, int>, Geometry> cells;
     };
     float cell_;
+    float reach_ = 0.0f;
     std::map<std::string, Bucket> buckets_;
 };
 
+// Reaches of the dressing's small things (see CityMesh::Within).
+constexpr float kMarkingReach = 240.0f;  // paint on the road, kerb edges
+constexpr float kSmallReach = 180.0f;    // benches, bins, railings, posts of guard rails
+constexpr float kTallReach = 520.0f;     // trees, street lamps, signal poles and heads
+
 // The palette surface (with or without shadows).
 const Surface& PaletteSurface(bool shadows = true);
+// `s` drawn only within `reach` of the camera.
+inline Surface WithReach(Surface s, float reach) {
+    s.reach = reach;
+    return s;
+}
 
 // A stable pseudo-random number in [0, 1) from a position and a salt: the same city every load,
 // without touching the game's random sequence.

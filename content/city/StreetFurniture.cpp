@@ -115,6 +115,7 @@ void BuildStreetFurniture(CityMesh& m, const RouteFile& r) {
         if (len < 4.0f) continue;
         const glm::vec2 dir = (s.b - s.a) / len;
         int index = 0;
+        const CityMesh::Within tall(m, kTallReach);
         for (float t = kTreeStep * 0.5f; t < len - 2.0f; t += kTreeStep, ++index) {
             const glm::vec2 p = s.a + dir * t + s.outward * 1.3f;
             if (nearBay(r, p, 12.0f)) continue;
@@ -122,6 +123,7 @@ void BuildStreetFurniture(CityMesh& m, const RouteFile& r) {
         }
         for (float t = kLampStep * 0.25f; t < len - 2.0f; t += kLampStep)
             lamp(m, s.a + dir * t + s.outward * 0.5f, -s.outward);
+        const CityMesh::Within small(m, kSmallReach);
         for (float t = kBenchStep * 0.5f; t < len - 4.0f; t += kBenchStep) {
             const glm::vec2 p = s.a + dir * t + s.outward * 4.2f;
             if (!nearBay(r, p, 20.0f)) bench(m, p, -s.outward);

@@ -182,6 +182,7 @@ void buildRoad(CityMesh& m, const RouteFile& r, const RouteRoad& road) {
         // Markings: they stop short of each junction, before the stop lines and crossings.
         const std::vector<Span> painted = subtract(len, junctionCuts(r, a, b, hw, 3.6f, 0.6f));
         for (const Span& piece : painted) {
+            const CityMesh::Within markings(m, kMarkingReach);
             const bool oneWay = oneWayAt(r, road, a + dir * ((piece.s0 + piece.s1) * 0.5f));
             const float edge = hw - 0.35f;
             paintLine(m, Paint::White, a, dir, piece.s0, piece.s1, edge, arc, false);
@@ -221,7 +222,7 @@ void buildRoad(CityMesh& m, const RouteFile& r, const RouteRoad& road) {
                     const float yaw = glm::degrees(std::atan2(dir.x, dir.y));
                     m.box(Paint::Steel, Lift(c, 0.55f), {0.08f, 0.32f, l}, yaw);
                     // Posts every 8: two faces each, towards the road and away from it.
-                    Geometry& g = m.at(PaletteSurface(false), Lift(c, 0.0f));
+                    Geometry& g = m.at(WithReach(PaletteSurface(false), kSmallReach), Lift(c, 0.0f));
                     const glm::vec2 uv = PaletteUv(Paint::DarkSteel);
                     for (float s = piece.s0 + 1.0f; s < piece.s1; s += 8.0f) {
                         const glm::vec2 p0 = a + dir * (s - 0.06f) + normal * (hw + 0.7f), p1 = p0 + dir * 0.12f;
@@ -244,7 +245,7 @@ void buildRoad(CityMesh& m, const RouteFile& r, const RouteRoad& road) {
                     g.quad(Lift(in0 + normal * 0.25f, y), Lift(out0, y), Lift(out1, y), Lift(in1 + normal * 0.25f, y),
                            {0.06f, v0}, {1.25f, v0}, {1.25f, v1}, {0.06f, v1});
                     const glm::vec2 kerb = PaletteUv(Paint::Kerb), face = PaletteUv(Paint::KerbDark);
-                    Geometry& k = m.at(PaletteSurface(false), Lift((c0 + c1) * 0.5f, 0.0f));
+                    Geometry& k = m.at(WithReach(PaletteSurface(false), kMarkingReach), Lift((c0 + c1) * 0.5f, 0.0f));
                     k.quad(Lift(in0, y), Lift(in0 + normal * 0.25f, y), Lift(in1 + normal * 0.25f, y), Lift(in1, y),
                            kerb, kerb, kerb, kerb);
                     k.quad(Lift(in0, kAsphaltY), Lift(in0, y), Lift(in1, y), Lift(in1, kAsphaltY), face, face, face,
@@ -278,6 +279,7 @@ void buildJunction(CityMesh& m, const RouteFile& r, const RouteJunction& j) {
             }
     }
     if (!j.lights) return;
+    const CityMesh::Within markings(m, kMarkingReach);
     // As the junction builder lays the checks out: the stop line the road's half width plus 3
     // before the centre, over the lanes to the right of the approach.
     const float half = h;
@@ -398,6 +400,7 @@ void BuildGround(CityMesh& m, const RouteFile& r) {
 void BuildStreets(CityMesh& m, const RouteFile& r) {
     for (const RouteRoad& road : r.roads) buildRoad(m, r, road);
     for (const RouteJunction& j : r.junctions) buildJunction(m, r, j);
+    const CityMesh::Within markings(m, kMarkingReach);
     for (const RouteZone& z : r.zones) {
         if (z.kind != RouteZone::Kind::TurnLeft && z.kind != RouteZone::Kind::TurnRight) continue;
         const glm::vec2 f = Forward2(z.pose.yaw);

@@ -40,6 +40,9 @@ public:
     MeshPtr mesh;
     std::vector<MaterialPtr> materials;  // shared by default; Instance() makes them the renderer's own
     bool castShadows = true;
+    // Beyond this distance from a perspective camera the renderer leaves it out (0: as far as the
+    // camera sees); for small things that would be a pixel or less there.
+    float drawDistance = 0.0f;
     void InstanceMaterials();
 };
 
