@@ -196,7 +196,8 @@ void addQuad(std::vector<Vertex>& v, std::vector<unsigned>& idx, glm::vec3 centr
     idx.insert(idx.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
 }
 
-void buildShape(engine::MeshShape shape, std::vector<Vertex>& v, std::vector<unsigned>& idx) {
+// `coarse` makes the round shapes with few sides, for where they cover a few pixels.
+void buildShape(engine::MeshShape shape, std::vector<Vertex>& v, std::vector<unsigned>& idx, bool coarse = false) {
     constexpr float kPi = 3.14159265f;
     switch (shape) {
         case engine::MeshShape::Box: {
@@ -213,7 +214,7 @@ void buildShape(engine::MeshShape shape, std::vector<Vertex>& v, std::vector<uns
             addQuad(v, idx, {0, 0, 0}, {0.5f, 0, 0}, {0, 0, -0.5f}, {0, 1, 0});
             break;
         case engine::MeshShape::Cylinder: {
-            const int seg = 24;
+            const int seg = coarse ? 10 : 24;
             for (int i = 0; i <= seg; ++i) {
                 const float a = 2 * kPi * static_cast<float>(i) / seg;
                 const glm::vec3 n{std::cos(a), 0, std::sin(a)};
@@ -243,7 +244,7 @@ void buildShape(engine::MeshShape shape, std::vector<Vertex>& v, std::vector<uns
             break;
         }
         case engine::MeshShape::Sphere: {
-            const int rings = 14, seg = 24;
+            const int rings = coarse ? 6 : 14, seg = coarse ? 10 : 24;
             for (int r = 0; r <= rings; ++r) {
                 const float t = kPi * static_cast<float>(r) / rings;
                 for (int s = 0; s <= seg; ++s) {
@@ -404,6 +405,14 @@ bool SceneRenderer::init(std::string& error) {
         shapes_[i].count = static_cast<GLsizei>(idx.size());
         shapes_[i].radius = radii[i];
     }
+    for (int i = 0; i < 2; ++i) {
+        std::vector<Vertex> v;
+        std::vector<unsigned> idx;
+        buildShape(shapes[i + 1], v, idx, true);
+        upload(coarse_[i].vao, coarse_[i].vbo, coarse_[i].ebo, v, idx);
+        coarse_[i].count = static_cast<GLsizei>(idx.size());
+        coarse_[i].radius = radii[i + 1];
+    }
     glGenVertexArrays(1, &skyVao_);
     glGenVertexArrays(1, &lineVao_);
     glGenBuffers(1, &lineVbo_);
@@ -429,6 +438,7 @@ void SceneRenderer::shutdown() {
         m = GpuMesh{};
     };
     for (auto& m : shapes_) freeMesh(m);
+    for (auto& m : coarse_) freeMesh(m);
     for (auto& [k, m] : custom_) freeMesh(m);
     custom_.clear();
     for (auto& [k, t] : targets_) {
@@ -500,6 +510,15 @@ SceneRenderer::GpuMesh* SceneRenderer::meshFor(const engine::MeshPtr& m) {
         g.radius = v.empty() ? 0.0f : glm::length(hi - lo) * 0.5f;
     }
     return &g;
+}
+
+SceneRenderer::GpuMesh* SceneRenderer::roundDetail(const engine::MeshPtr& m, GpuMesh* fine, float pixels) {
+    // Below this radius on the screen the 24 sides of a round shape are not told from 10.
+    constexpr float kFinePixels = 28.0f;
+    if (pixels >= kFinePixels) return fine;
+    if (m->shape == engine::MeshShape::Cylinder) return &coarse_[0];
+    if (m->shape == engine::MeshShape::Sphere) return &coarse_[1];
+    return fine;
 }
 
 void SceneRenderer::uploadInstances() {
@@ -612,7 +631,8 @@ void SceneRenderer::renderShadowMap(const SceneSnapshot& s, const glm::mat4& cam
         const glm::vec3 c(it.model * glm::vec4(g->centre, 1));
         if (!fr.sees(c, g->radius * maxScale(it.model))) continue;
         if (beyondReach(it, c, g->radius * maxScale(it.model), camPos)) continue;
-        casters.push_back({g, closedOutward(it), &it.model});
+        // A shadow texel is a hand's breadth: round things cast it as well with few sides.
+        casters.push_back({roundDetail(it.mesh, g, 0.0f), closedOutward(it), &it.model});
     }
     std::stable_sort(casters.begin(), casters.end(),
                      [](auto& a, auto& b) { return a.mesh != b.mesh ? a.mesh < b.mesh : a.cull > b.cull; });
@@ -744,6 +764,9 @@ void SceneRenderer::renderView(const SceneSnapshot& s, const engine::Camera& cam
     glActiveTexture(GL_TEXTURE0);
 
     const Frustum fr(viewProj);
+    // Pixels on the screen of one unit at unit distance.
+    const float pixelsPerUnit =
+        static_cast<float>(vh) / (2.0f * std::tan(glm::radians(std::clamp(cam.fieldOfView, 1.0f, 179.0f)) * 0.5f));
     struct Visible {
         const SceneSnapshot::Item* item;
         GpuMesh* mesh;
@@ -762,6 +785,7 @@ void SceneRenderer::renderView(const SceneSnapshot& s, const engine::Camera& cam
         const float a = it.material ? it.material->color.a : 1.0f;
         if (a <= 0.001f) continue;
         const float radius = g->radius * maxScale(it.model), distance = glm::length(c - camPos);
+        g = roundDetail(it.mesh, g, cam.orthographic ? 0.0f : radius * pixelsPerUnit / std::max(distance, 0.01f));
         // A box the camera is in (the cab of the bus) or close enough for the near plane to cut
         // shows its inner faces, so those are kept.
         const bool cullable = closedOutward(it) && distance > radius + cam.nearClipPlane;

@@ -96,6 +96,9 @@ private:
         long lastUsed = 0;
     };
     GpuMesh* meshFor(const engine::MeshPtr& m);
+    // The few-sided sphere or cylinder instead of `fine` when the shape covers fewer than
+    // a few dozen pixels of radius; other shapes keep `fine`.
+    GpuMesh* roundDetail(const engine::MeshPtr& m, GpuMesh* fine, float pixels);
     void renderView(const SceneSnapshot& s, const engine::Camera& cam, const glm::mat4& camWorld, int vx, int vy,
                     int vw, int vh, bool withShadows, bool clearColor);
     void renderShadowMap(const SceneSnapshot& s, const glm::mat4& camWorld, const engine::Camera& cam);
@@ -108,6 +111,7 @@ private:
 
     Program lit_, depth_, sky_, line_;
     GpuMesh shapes_[4];
+    GpuMesh coarse_[2];  // the cylinder and the sphere with few sides
     std::unordered_map<const engine::Mesh*, GpuMesh> custom_;
     std::map<std::string, Target> targets_;
     GLuint skyVao_ = 0;
