@@ -196,8 +196,8 @@ void addQuad(std::vector<Vertex>& v, std::vector<unsigned>& idx, glm::vec3 centr
     idx.insert(idx.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
 }
 
-// `coarse` makes the round shapes with few sides, for where they cover a few pixels.
-void buildShape(engine::MeshShape shape, std::vector<Vertex>& v, std::vector<unsigned>& idx, bool coarse = false) {
+// `sides` below 24 makes the round shapes with fewer sides (and rings), for where they cover few pixels.
+void buildShape(engine::MeshShape shape, std::vector<Vertex>& v, std::vector<unsigned>& idx, int sides = 24) {
     constexpr float kPi = 3.14159265f;
     switch (shape) {
         case engine::MeshShape::Box: {
@@ -214,7 +214,7 @@ void buildShape(engine::MeshShape shape, std::vector<Vertex>& v, std::vector<uns
             addQuad(v, idx, {0, 0, 0}, {0.5f, 0, 0}, {0, 0, -0.5f}, {0, 1, 0});
             break;
         case engine::MeshShape::Cylinder: {
-            const int seg = coarse ? 10 : 24;
+            const int seg = sides;
             for (int i = 0; i <= seg; ++i) {
                 const float a = 2 * kPi * static_cast<float>(i) / seg;
                 const glm::vec3 n{std::cos(a), 0, std::sin(a)};
@@ -244,7 +244,7 @@ void buildShape(engine::MeshShape shape, std::vector<Vertex>& v, std::vector<uns
             break;
         }
         case engine::MeshShape::Sphere: {
-            const int rings = coarse ? 6 : 14, seg = coarse ? 10 : 24;
+            const int rings = std::max(3, sides * 14 / 24), seg = sides;
             for (int r = 0; r <= rings; ++r) {
                 const float t = kPi * static_cast<float>(r) / rings;
                 for (int s = 0; s <= seg; ++s) {
@@ -348,6 +348,9 @@ struct Frustum {
 // The sky's colour at the horizon for a camera's background colour; distant things fade to it.
 glm::vec3 horizonColour(const glm::vec4& bg) { return glm::mix(glm::vec3(bg), glm::vec3(1.0f), 0.45f); }
 
+// Things whose bounding sphere covers less than this radius in pixels are not drawn.
+constexpr float kLeastPixels = 0.75f;
+
 // A thing with a draw distance that lies wholly beyond it from `eye`.
 bool beyondReach(const SceneSnapshot::Item& it, glm::vec3 centre, float radius, glm::vec3 eye) {
     if (it.drawDistance <= 0.0f) return false;
@@ -405,14 +408,16 @@ bool SceneRenderer::init(std::string& error) {
         shapes_[i].count = static_cast<GLsizei>(idx.size());
         shapes_[i].radius = radii[i];
     }
-    for (int i = 0; i < 2; ++i) {
-        std::vector<Vertex> v;
-        std::vector<unsigned> idx;
-        buildShape(shapes[i + 1], v, idx, true);
-        upload(coarse_[i].vao, coarse_[i].vbo, coarse_[i].ebo, v, idx);
-        coarse_[i].count = static_cast<GLsizei>(idx.size());
-        coarse_[i].radius = radii[i + 1];
-    }
+    for (int level = 0; level < 2; ++level)
+        for (int i = 0; i < 2; ++i) {
+            std::vector<Vertex> v;
+            std::vector<unsigned> idx;
+            buildShape(shapes[i + 1], v, idx, level == 0 ? 10 : 6);
+            GpuMesh& g = fewerSides_[level][i];
+            upload(g.vao, g.vbo, g.ebo, v, idx);
+            g.count = static_cast<GLsizei>(idx.size());
+            g.radius = radii[i + 1];
+        }
     glGenVertexArrays(1, &skyVao_);
     glGenVertexArrays(1, &lineVao_);
     glGenBuffers(1, &lineVbo_);
@@ -438,7 +443,8 @@ void SceneRenderer::shutdown() {
         m = GpuMesh{};
     };
     for (auto& m : shapes_) freeMesh(m);
-    for (auto& m : coarse_) freeMesh(m);
+    for (auto& level : fewerSides_)
+        for (auto& m : level) freeMesh(m);
     for (auto& [k, m] : custom_) freeMesh(m);
     custom_.clear();
     for (auto& [k, t] : targets_) {
@@ -513,11 +519,12 @@ SceneRenderer::GpuMesh* SceneRenderer::meshFor(const engine::MeshPtr& m) {
 }
 
 SceneRenderer::GpuMesh* SceneRenderer::roundDetail(const engine::MeshPtr& m, GpuMesh* fine, float pixels) {
-    // Below this radius on the screen the 24 sides of a round shape are not told from 10.
-    constexpr float kFinePixels = 28.0f;
+    // Below these radii on the screen 24 sides are not told from 10, nor 10 from 6.
+    constexpr float kFinePixels = 28.0f, kCoarsePixels = 9.0f;
     if (pixels >= kFinePixels) return fine;
-    if (m->shape == engine::MeshShape::Cylinder) return &coarse_[0];
-    if (m->shape == engine::MeshShape::Sphere) return &coarse_[1];
+    const int level = pixels >= kCoarsePixels ? 0 : 1;
+    if (m->shape == engine::MeshShape::Cylinder) return &fewerSides_[level][0];
+    if (m->shape == engine::MeshShape::Sphere) return &fewerSides_[level][1];
     return fine;
 }
 
@@ -621,18 +628,18 @@ void SceneRenderer::renderShadowMap(const SceneSnapshot& s, const glm::mat4& cam
         const glm::mat4* model;
     };
     std::vector<Caster> casters;
-    for (auto& it : s.items) {
+    for (size_t i = 0; i < s.items.size(); ++i) {
+        const SceneSnapshot::Item& it = s.items[i];
+        const Placed& p = placed_[i];
         // Flat planes (roads, ground) lie on what they would shade: they only receive.
-        if (!it.castShadows || !inLayer(cam.cullingMask, it.layer) || it.mesh->shape == engine::MeshShape::Plane)
+        if (!p.mesh || !it.castShadows || !inLayer(cam.cullingMask, it.layer) ||
+            it.mesh->shape == engine::MeshShape::Plane)
             continue;
         if (it.material && it.material->color.a < 0.5f) continue;
-        GpuMesh* g = meshFor(it.mesh);
-        if (!g->count) continue;
-        const glm::vec3 c(it.model * glm::vec4(g->centre, 1));
-        if (!fr.sees(c, g->radius * maxScale(it.model))) continue;
-        if (beyondReach(it, c, g->radius * maxScale(it.model), camPos)) continue;
-        // A shadow texel is a hand's breadth: round things cast it as well with few sides.
-        casters.push_back({roundDetail(it.mesh, g, 0.0f), closedOutward(it), &it.model});
+        if (!fr.sees(p.centre, p.radius) || beyondReach(it, p.centre, p.radius, camPos)) continue;
+        if (p.radius < texel * 0.5f) continue;  // thinner than a shadow texel: it casts nothing
+        // Round things as many texels across as they cover in the shadow map.
+        casters.push_back({roundDetail(it.mesh, p.mesh, p.radius / texel), p.outward, &it.model});
     }
     std::stable_sort(casters.begin(), casters.end(),
                      [](auto& a, auto& b) { return a.mesh != b.mesh ? a.mesh < b.mesh : a.cull > b.cull; });
@@ -764,9 +771,11 @@ void SceneRenderer::renderView(const SceneSnapshot& s, const engine::Camera& cam
     glActiveTexture(GL_TEXTURE0);
 
     const Frustum fr(viewProj);
-    // Pixels on the screen of one unit at unit distance.
+    // Pixels on the screen of one unit at unit distance (of one unit, for a map seen from above).
     const float pixelsPerUnit =
-        static_cast<float>(vh) / (2.0f * std::tan(glm::radians(std::clamp(cam.fieldOfView, 1.0f, 179.0f)) * 0.5f));
+        cam.orthographic ? static_cast<float>(vh) / (2.0f * std::max(0.01f, cam.orthographicSize))
+                         : static_cast<float>(vh) /
+                               (2.0f * std::tan(glm::radians(std::clamp(cam.fieldOfView, 1.0f, 179.0f)) * 0.5f));
     struct Visible {
         const SceneSnapshot::Item* item;
         GpuMesh* mesh;
@@ -774,22 +783,26 @@ void SceneRenderer::renderView(const SceneSnapshot& s, const engine::Camera& cam
         bool cullable;
     };
     std::vector<Visible> opaque, transparent;
-    for (auto& it : s.items) {
-        if (!inLayer(cam.cullingMask, it.layer)) continue;
-        GpuMesh* g = meshFor(it.mesh);
-        if (!g->count) continue;
-        const glm::vec3 c(it.model * glm::vec4(g->centre, 1));
-        if (!fr.sees(c, g->radius * maxScale(it.model))) continue;
+    for (size_t i = 0; i < s.items.size(); ++i) {
+        const SceneSnapshot::Item& it = s.items[i];
+        const Placed& p = placed_[i];
+        if (!p.mesh || !inLayer(cam.cullingMask, it.layer) || !fr.sees(p.centre, p.radius)) continue;
         // Draw distances are for what a perspective view shrinks; a map seen from above keeps all.
-        if (!cam.orthographic && beyondReach(it, c, g->radius * maxScale(it.model), camPos)) continue;
+        if (!cam.orthographic && beyondReach(it, p.centre, p.radius, camPos)) continue;
         const float a = it.material ? it.material->color.a : 1.0f;
         if (a <= 0.001f) continue;
-        const float radius = g->radius * maxScale(it.model), distance = glm::length(c - camPos);
-        g = roundDetail(it.mesh, g, cam.orthographic ? 0.0f : radius * pixelsPerUnit / std::max(distance, 0.01f));
+        const float distance = glm::length(p.centre - camPos);
+        const float pixels =
+            cam.orthographic ? p.radius * pixelsPerUnit : p.radius * pixelsPerUnit / std::max(distance, 0.01f);
+        // What would cover less than a pixel is left out (a far rider, a wheel nut on the map),
+        // except lamps, which show as a bright dot however far.
+        if (pixels < kLeastPixels && !(it.material && it.material->emissive)) continue;
+        GpuMesh* g = roundDetail(it.mesh, p.mesh, pixels);
         // A box the camera is in (the cab of the bus) or close enough for the near plane to cut
         // shows its inner faces, so those are kept.
-        const bool cullable = closedOutward(it) && distance > radius + cam.nearClipPlane;
-        (a < 0.999f ? transparent : opaque).push_back({&it, g, distance < radius ? 1e9f + radius : distance, cullable});
+        const bool cullable = p.outward && distance > p.radius + cam.nearClipPlane;
+        (a < 0.999f ? transparent : opaque)
+            .push_back({&it, g, distance < p.radius ? 1e9f + p.radius : distance, cullable});
     }
     std::sort(transparent.begin(), transparent.end(), [](auto& a, auto& b) { return a.distance > b.distance; });
     // Near things first, so that the depth test skips the shading of what they hide; things the
@@ -807,24 +820,35 @@ void SceneRenderer::renderView(const SceneSnapshot& s, const engine::Camera& cam
         size_t first = 0, count = 0;
     };
     auto textureOf = [&](const engine::Material* m) {
-        return m && !m->texture.empty() && !bare_ ? textures.get(m->texture, false) : whiteTex_;
+        if (!m || m->texture.empty() || bare_) return whiteTex_;
+        auto [at, added] = frameTextures_.try_emplace(m, 0);
+        if (added) at->second = textures.get(m->texture, false);
+        return at->second;
     };
     std::vector<Batch> batches;
     std::vector<std::vector<const Visible*>> members;
+    struct BatchKey {
+        const GpuMesh* mesh;
+        GLuint tex;
+        bool emissive, cull;
+        bool operator==(const BatchKey&) const = default;
+    };
+    struct BatchHash {
+        size_t operator()(const BatchKey& k) const {
+            return std::hash<const void*>()(k.mesh) ^ (static_cast<size_t>(k.tex) << 2) ^ (k.emissive ? 1u : 0u) ^
+                   (k.cull ? 2u : 0u);
+        }
+    };
+    std::unordered_map<BatchKey, size_t, BatchHash> batchOf;
     for (auto& v : opaque) {
         const engine::Material* m = v.item->material.get();
-        const GLuint tex = textureOf(m);
-        const bool emissive = m && m->emissive;
-        const bool cull = v.cullable;
-        size_t b = 0;
-        while (b < batches.size() && !(batches[b].mesh == v.mesh && batches[b].tex == tex &&
-                                       batches[b].emissive == emissive && batches[b].cull == cull))
-            ++b;
-        if (b == batches.size()) {
-            batches.push_back({v.mesh, tex, emissive, cull});
+        const BatchKey key{v.mesh, textureOf(m), m && m->emissive, v.cullable};
+        auto [at, added] = batchOf.try_emplace(key, batches.size());
+        if (added) {
+            batches.push_back({v.mesh, key.tex, key.emissive, key.cull});
             members.emplace_back();
         }
-        members[b].push_back(&v);
+        members[at->second].push_back(&v);
     }
     instances_.clear();
     auto addInstance = [&](const Visible& v) {
@@ -843,13 +867,19 @@ void SceneRenderer::renderView(const SceneSnapshot& s, const engine::Camera& cam
     uploadInstances();
 
     GLuint boundTex = 0;
+    // Uniforms set only when they change: each change makes the software rasterizer check its
+    // shader state again before the next draw.
+    const GLint useTexAt = lit_.uniform("uUseTex"), emissiveAt = lit_.uniform("uEmissive");
+    int useTexSet = -1, emissiveSet = -1;
     auto drawBatch = [&](GpuMesh& mesh, GLuint tex, bool emissive, size_t first, size_t count) {
         if (tex != boundTex) {
             glBindTexture(GL_TEXTURE_2D, tex);
             boundTex = tex;
         }
-        glUniform1i(lit_.uniform("uUseTex"), tex != whiteTex_ ? 1 : 0);
-        glUniform1i(lit_.uniform("uEmissive"), emissive ? 1 : 0);
+        const int useTex = tex != whiteTex_ ? 1 : 0;
+        if (useTex != useTexSet) glUniform1i(useTexAt, useTexSet = useTex);
+        const int shine = emissive ? 1 : 0;
+        if (shine != emissiveSet) glUniform1i(emissiveAt, emissiveSet = shine);
         drawInstanced(mesh, first, count);
     };
     // The view mirrors x (see viewMatrix), which turns the outer faces clockwise on the screen.
@@ -881,10 +911,26 @@ void SceneRenderer::renderView(const SceneSnapshot& s, const engine::Camera& cam
     glDisable(GL_SCISSOR_TEST);
 }
 
+void SceneRenderer::place(const SceneSnapshot& s) {
+    placed_.resize(s.items.size());
+    for (size_t i = 0; i < s.items.size(); ++i) {
+        const SceneSnapshot::Item& it = s.items[i];
+        Placed& p = placed_[i];
+        GpuMesh* g = meshFor(it.mesh);
+        p.mesh = g->count ? g : nullptr;
+        p.centre = glm::vec3(it.model * glm::vec4(g->centre, 1));
+        p.radius = g->radius * maxScale(it.model);
+        p.outward = closedOutward(it);
+    }
+    placedFrame_ = frame_;
+    frameTextures_.clear();
+}
+
 void SceneRenderer::renderTargets(const SceneSnapshot& s, int screenHeight) {
     ++frame_;
     drawCalls_ = 0;
     triangles_ = 0;
+    place(s);
     // A render target is shown as a small part of the screen (the mini-map): 256 pixels are
     // more than it covers on a window up to 900 high, 512 beyond.
     const int size = screenHeight > 900 ? 512 : 256;
@@ -916,6 +962,7 @@ void SceneRenderer::renderTargets(const SceneSnapshot& s, int screenHeight) {
 }
 
 bool SceneRenderer::renderScreen(const SceneSnapshot& s, GLuint framebuffer, int width, int height) {
+    if (placedFrame_ != frame_ || placed_.size() != s.items.size()) place(s);
     std::vector<const SceneSnapshot::View*> screen;
     for (auto& v : s.cameras)
         if (v.camera->targetTexture.empty()) screen.push_back(&v);

@@ -95,9 +95,17 @@ private:
         int size = 0;
         long lastUsed = 0;
     };
+    // Where each thing of a snapshot stands this frame, worked out once for all the frame's views.
+    struct Placed {
+        GpuMesh* mesh = nullptr;  // null: nothing to draw
+        glm::vec3 centre{0.0f};   // of its bounding sphere, in the world
+        float radius = 0.0f;
+        bool outward = false;  // a closed box, not mirrored (see closedOutward)
+    };
+    void place(const SceneSnapshot& s);
     GpuMesh* meshFor(const engine::MeshPtr& m);
-    // The few-sided sphere or cylinder instead of `fine` when the shape covers fewer than
-    // a few dozen pixels of radius; other shapes keep `fine`.
+    // A sphere or cylinder with fewer sides instead of `fine` when the shape covers fewer than
+    // a few dozen pixels of radius (the fewest at 0: the map and the shadows); other shapes keep `fine`.
     GpuMesh* roundDetail(const engine::MeshPtr& m, GpuMesh* fine, float pixels);
     void renderView(const SceneSnapshot& s, const engine::Camera& cam, const glm::mat4& camWorld, int vx, int vy,
                     int vw, int vh, bool withShadows, bool clearColor);
@@ -111,7 +119,7 @@ private:
 
     Program lit_, depth_, sky_, line_;
     GpuMesh shapes_[4];
-    GpuMesh coarse_[2];  // the cylinder and the sphere with few sides
+    GpuMesh fewerSides_[2][2];  // the cylinder and the sphere with 10 sides, then with 6
     std::unordered_map<const engine::Mesh*, GpuMesh> custom_;
     std::map<std::string, Target> targets_;
     GLuint skyVao_ = 0;
@@ -125,6 +133,10 @@ private:
     GLuint whiteTex_ = 0;
     GLuint cloudTex_ = 0;
     long frame_ = 0;
+    std::vector<Placed> placed_;  // by the snapshot's items
+    long placedFrame_ = -1;
+    // The texture of each material met this frame (the cache's ids are long strings).
+    std::unordered_map<const engine::Material*, GLuint> frameTextures_;
     int drawCalls_ = 0;
     long triangles_ = 0;
     bool bare_ = false;
