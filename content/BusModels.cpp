@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "content/BusCab.h"
 #include "engine/Time.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/physics/Collider.h"
@@ -71,7 +72,6 @@ constexpr float kClearance = 0.32f;  // bottom of the body above the road
 constexpr float kSeatPitch = 0.8f;   // rows of seats, front to back
 constexpr float kCoachPitch = 0.85f;
 constexpr int kOutsideLayer = 8;  // the shell: drawn in every view but the in-cab one
-constexpr int kCabLayer = 10;     // the driver's wheel and dashboard: only in the in-cab view
 
 const glm::vec4 kTrim{0.85f, 0.85f, 0.85f, 1.0f};
 // Tinted glass that lets the seats and the riders be seen from outside.
@@ -405,97 +405,25 @@ void buildCoDriver(GameObject* root, const ModelSheet& s, PlayerCtr* ctr, int bu
 
 // ---- the driver's cab ----------------------------------------------------------------------
 
-// How the needles turn: a positive turn about a dial's axis runs anticlockwise as the driver sees
-// it, so a rising reading turns the needle the other way.
-constexpr float kNeedleTurn = 1.0f;
-
-// A round dial facing the driver at `pos` of the instrument panel, with `marks` ticks over
-// `sweep` degrees and a needle on its pivot, which is returned.
-GameObject* buildDial(GameObject* panel, const std::string& name, glm::vec3 pos, float radius, float sweep, int marks,
-                      glm::vec4 needleColour) {
-    GameObject* face = piece(panel, name, MeshShape::Cylinder, pos, {2 * radius, 0.01f, 2 * radius},
-                             {lamp("dial_face", {0.9f, 0.9f, 0.85f, 1.0f})}, kCabLayer)
-                           ->gameObject();
-    face->transform.localEulerAngles = {90.0f, 0.0f, 0.0f};
-    piece(panel, name + "_rim", MeshShape::Cylinder, pos + glm::vec3(0, 0, 0.004f),
-          {2 * radius + 0.02f, 0.01f, 2 * radius + 0.02f},
-          {engine::MakeMaterial("dial_rim", {0.55f, 0.56f, 0.6f, 1.0f})}, kCabLayer)
-        ->gameObject()
-        ->transform.localEulerAngles = {90.0f, 0.0f, 0.0f};
-    for (int k = 0; k < marks; ++k) {
-        const float deg = -sweep / 2 + sweep * static_cast<float>(k) / static_cast<float>(marks - 1);
-        const float rad = glm::radians(deg);
-        GameObject* tick =
-            piece(panel, fmt::format("{}_mark_{}", name, k), MeshShape::Box,
-                  pos + glm::vec3(std::sin(rad) * radius * 0.8f, std::cos(rad) * radius * 0.8f, -0.008f),
-                  {radius * 0.06f, radius * 0.25f, 0.004f}, {engine::MakeMaterial("dial_mark", kDark)}, kCabLayer)
-                ->gameObject();
-        tick->transform.localEulerAngles = {0.0f, 0.0f, -kNeedleTurn * deg};
-    }
-    GameObject* pivot = node(panel, name + "Needle", pos + glm::vec3(0, 0, -0.014f));
-    piece(pivot, "needle", MeshShape::Box, {0.0f, radius * 0.4f, 0.0f}, {radius * 0.09f, radius * 0.85f, 0.005f},
-          {lamp("needle", needleColour)}, kCabLayer);
-    piece(pivot, "hub", MeshShape::Cylinder, glm::vec3(0.0f), {radius * 0.22f, 0.012f, radius * 0.22f},
-          {engine::MakeMaterial("needle_hub", kDark)}, kCabLayer)
-        ->gameObject()
-        ->transform.localEulerAngles = {90.0f, 0.0f, 0.0f};
-    return pivot;
-}
-
-// What the driver sees of the cab (drawn only in the in-cab view, where the shell is not): the
-// windscreen's frame and pillars, the side rails, and the instrument panel right of the wheel
-// with the speedometer, the fuel gauge and the indicator and door lamps.
-void buildCab(GameObject* shell, const ModelSheet& s, const vehicle::BusModel& m, BusLook* look) {
-    if (shell->Find("cabFrame")) return;
-    const float W = s.width, L = s.length;
-    const float top = s.height - (s.style == Style::Coach ? 0.32f : 0.25f);
-    const float screenBottom = s.style == Style::Van ? beltLine(s) : s.floor + 0.45f;
-    const float screenZ = L / 2 - (s.style == Style::Van ? 0.9f : 0.08f);
-    GameObject* frame = node(shell, "cabFrame", glm::vec3(0.0f));
-    const auto frameM = engine::MakeMaterial("cab_frame", {0.16f, 0.16f, 0.17f, 1.0f});
-    auto bar = [&](const std::string& name, glm::vec3 pos, glm::vec3 size) {
-        piece(frame, name, MeshShape::Box, pos, size, {frameM}, kCabLayer);
-    };
-    bar("screenHeader", {0, top - 0.1f, screenZ}, {W, 0.2f, 0.12f});
-    bar("screenSill", {0, screenBottom - 0.03f, screenZ}, {W, 0.08f, 0.12f});
-    for (int side = -1; side <= 1; side += 2) {
-        const char* lr = side < 0 ? "L" : "R";
-        bar(fmt::format("aPillar{}", lr), {side * (W / 2 - 0.07f), (screenBottom + top) / 2, screenZ - 0.02f},
-            {0.1f, top - screenBottom, 0.12f});
-        bar(fmt::format("bPillar{}", lr), {side * (W / 2 - 0.05f), (screenBottom + top) / 2, screenZ - 1.6f},
-            {0.1f, top - screenBottom, 0.16f});
-        bar(fmt::format("sideRail{}", lr), {side * (W / 2 - 0.04f), beltLine(s), screenZ - 1.5f}, {0.08f, 0.06f, 3.0f});
-        bar(fmt::format("roofRail{}", lr), {side * (W / 2 - 0.05f), top - 0.05f, screenZ - 1.5f}, {0.1f, 0.1f, 3.0f});
-    }
-    // The middle bar of a split windscreen on the bigger buses.
-    if (s.style == Style::CityBus || s.style == Style::Coach)
-        bar("screenSplit", {0.15f, (screenBottom + top) / 2, screenZ}, {0.05f, top - screenBottom, 0.06f});
-
-    // The instrument panel stands on the dashboard right of the steering wheel, leaning back.
-    const glm::vec3 c = m.cabPoint;
-    GameObject* panel = node(shell, "instrumentPanel", {c.x + 0.4f, c.y - 0.2f, c.z + 0.72f}, {22.0f, 0.0f, 0.0f});
-    piece(panel, "panelBack", MeshShape::Box, {0.0f, 0.0f, 0.02f}, {0.66f, 0.3f, 0.03f},
-          {engine::MakeMaterial("instrument_panel", kDark)}, kCabLayer);
-    GameObject* speed = buildDial(panel, "speedometer", {-0.14f, -0.01f, 0.0f}, 0.115f,
-                                  look ? look->speedSweep : 270.0f, 8, {1.0f, 0.15f, 0.1f, 1.0f});
-    GameObject* fuel = buildDial(panel, "fuelGauge", {0.2f, -0.03f, 0.0f}, 0.07f, look ? look->fuelSweep : 90.0f, 3,
-                                 {1.0f, 0.5f, 0.1f, 1.0f});
-    if (!look) return;
-    look->speedNeedle = speed;
-    look->fuelNeedle = fuel;
-    // Indicator lamps over the speedometer, the door lamps over the fuel gauge.
-    auto lampBox = [&](const std::string& name, glm::vec3 pos, engine::MaterialPtr off) {
-        return piece(panel, name, MeshShape::Box, pos, {0.04f, 0.03f, 0.01f}, {off}, kCabLayer);
-    };
-    look->leftIndicators.emplace_back(lampBox("cabLampLeft", {-0.29f, 0.11f, -0.01f}, look->indicatorOff));
-    look->rightIndicators.emplace_back(lampBox("cabLampRight", {0.01f, 0.11f, -0.01f}, look->indicatorOff));
-    look->doorLamps.emplace_back(lampBox("cabLampFrontDoor", {0.15f, 0.1f, -0.01f}, look->doorOff));
-    look->doorLamps.emplace_back(lampBox("cabLampRearDoor", {0.25f, 0.1f, -0.01f}, look->doorOff));
+CabShape cabShape(const ModelSheet& s, const vehicle::BusModel& m) {
+    CabShape c;
+    c.eyes = m.cabPoint;
+    c.width = s.width;
+    c.screenTop = s.height - (s.style == Style::Coach ? 0.32f : 0.25f);
+    c.screenBottom = s.style == Style::Van ? beltLine(s) : s.floor + 0.45f;
+    c.screenZ = s.length / 2 - (s.style == Style::Van ? 0.9f : 0.08f);
+    c.beltLine = beltLine(s);
+    c.splitScreen = s.style == Style::CityBus || s.style == Style::Coach;
+    return c;
 }
 
 }  // namespace
 
 // ---- moving parts and figures -----------------------------------------------------------------
+
+// How the needles turn: a positive turn about a dial's axis runs anticlockwise as the driver sees
+// it, so a rising reading turns the needle the other way.
+constexpr float kNeedleTurn = 1.0f;
 
 std::string BusLook::CurrentTerminal() {
     const LevelTable* table = GameTempDate.curUseLvinfo;
@@ -525,6 +453,13 @@ void BusLook::LateUpdate() {
         std::vector<engine::Handle<engine::MeshRenderer>> one{doorLamps[i]};
         show(one, doorToggles[i] && doorToggles[i]->currentState == "open", doorOn, doorOff);
     }
+    for (SignalLamp& s : signalLamps) {
+        std::vector<engine::Handle<engine::MeshRenderer>> one{s.lamp};
+        show(one, blink && s.state && s.state->currentState == "lightChange", s.on, s.off);
+    }
+    for (WarningLamp& w : warningLamps)
+        if (w.icon && w.lamp && !w.lamp->materials.empty() && w.lamp->materials[0]->color != w.icon->color)
+            w.lamp->materials[0]->color = w.icon->color;
 
     speedDegrees = v ? speedSweep * std::clamp(v->speed / std::max(dialTopSpeed, 1.0f), 0.0f, 1.0f) : 0.0f;
     fuelDegrees = v ? fuelSweep * std::clamp(v->fuelTank / std::max(v->fuelTankCapacity, 1.0f), 0.0f, 1.0f) : fuelSweep;
@@ -850,32 +785,8 @@ bool AddBusInterior(GameObject* bus, PlayerCtr* ctr) {
     }
     ctr->Luggages = luggage;
 
-    // The driver's dashboard with its lamps and icons, and the wiper icon.
-    const vehicle::BusModel handling = BusHandling(index);
-    GameObject* cab =
-        node(bus, "cabIcons", {handling.cabPoint.x, handling.cabPoint.y - 0.55f, handling.cabPoint.z + 0.55f});
-    auto* display = cab->AddComponent<vehicle::DashboardObjects>();
-    auto icon = [&](const char* name, float x) {
-        GameObject* g = node(cab, name, {x, 0.08f, 0.0f}, {-30.0f, 180.0f, 0.0f});
-        g->layer = kCabLayer;
-        g->rect = {0, 0, 0.06f, 0.06f};
-        return g->AddComponent<engine::Image>();
-    };
-    auto lampAt = [&](const char* name, float x, glm::vec4 colour) {
-        GameObject* g =
-            piece(cab, name, MeshShape::Sphere, {x, 0.1f, 0.0f}, glm::vec3(0.04f), {lamp(name, colour)}, kCabLayer)
-                ->gameObject();
-        auto* a = g->AddComponent<engine::Animator>();
-        a->Play("lightIdel");
-        return a;
-    };
-    ctr->wiper = icon("wiper", -0.25f);
-    ctr->FuelIcon = display->fuelIcon = icon("FuelIcon", -0.15f);
-    ctr->Lights = display->lights = icon("Lights", 0.15f);
-    ctr->Park2 = display->park2 = icon("Park2", 0.25f);
-    ctr->LeftSignal = display->leftSignal = lampAt("LeftSignal", -0.05f, {0.2f, 0.9f, 0.2f, 1.0f});
-    ctr->RightSignal = display->rightSignal = lampAt("RightSignal", 0.05f, {0.2f, 0.9f, 0.2f, 1.0f});
-    ctr->Hazard = display->hazard = lampAt("Hazard", 0.0f, {0.95f, 0.3f, 0.1f, 1.0f});
+    // The driver's lamps and icons on the instrument binnacle, and the wiper icon.
+    BuildCabLamps(bus, cabShape(s, BusHandling(index)), ctr, bus->GetComponent<BusLook>());
 
     if (!bus->Find("All Audio Sources"))
         node(bus, "All Audio Sources", glm::vec3(0.0f))->AddComponent<engine::AudioSource>()->clip = "sfx/engine";
@@ -927,22 +838,11 @@ bool DressBusForDriving(GameObject* bus, PlayerCtr* ctr) {
         v->wheels.push_back(wheel);
     }
 
-    // The driver's place for the in-cab view: the eye point, and the steering wheel and dashboard
-    // in front of it, drawn only in that view; the shell is drawn only in the others, so the
-    // driver sees the road through it.
+    // The driver's place for the in-cab view: the eye point, and the cab in front of it, drawn only
+    // in that view; the shell is drawn only in the others, so the driver sees the road through it.
     GameObject* cab = node(shell, "CabPoint", m.cabPoint);
     v->cabPoint = cab;
-    GameObject* steering =
-        node(shell, "SteeringWheel", m.cabPoint + glm::vec3(0.0f, -0.3f, 0.58f), {-60.0f, 0.0f, 0.0f});
-    GameObject* rim = piece(steering, "rim", MeshShape::Cylinder, glm::vec3(0.0f), {0.45f, 0.04f, 0.45f},
-                            {engine::MakeMaterial("steering_wheel", kDark)}, kCabLayer)
-                          ->gameObject();
-    rim->transform.localEulerAngles = {90.0f, 0.0f, 0.0f};
-    steering->layer = kCabLayer;
-    v->steeringWheel = steering;
-    piece(shell, "CabDashboard", MeshShape::Box, {0.0f, m.cabPoint.y - 0.55f, m.cabPoint.z + 0.75f},
-          {m.width - 0.2f, 0.45f, 0.45f}, {engine::MakeMaterial("dashboard", {0.2f, 0.2f, 0.22f, 1.0f})}, kCabLayer);
-    buildCab(shell, kSheets[index], m, bus->GetComponent<BusLook>());
+    v->steeringWheel = BuildCab(shell, cabShape(kSheets[index], m), bus->GetComponent<BusLook>());
     if (!bus->GetComponent<BusCheck>()) {
         auto* check = bus->AddComponent<BusCheck>();
         check->setEnabled(false);

@@ -9,6 +9,7 @@
 #include "engine/Object.h"
 #include "engine/anim/Animator.h"
 #include "engine/render/RenderData.h"
+#include "engine/ui/Widgets.h"
 #include "vehicle/BusModel.h"
 
 class PlayerCtr;
@@ -88,6 +89,20 @@ public:
     std::vector<engine::Handle<engine::Animator>> doorToggles;
     std::vector<engine::Handle<engine::MeshRenderer>> doorLamps;
     engine::MaterialPtr doorOn, doorOff;
+    // The cab's indicator and hazard lamps: each lit while the dashboard display has its animator
+    // blinking ("lightChange"), in the lit half of the indicators' second; dark otherwise.
+    struct SignalLamp {
+        engine::Handle<engine::Animator> state;
+        engine::Handle<engine::MeshRenderer> lamp;
+        engine::MaterialPtr on, off;
+    };
+    std::vector<SignalLamp> signalLamps;
+    // The cab's warning lamps, in the colour the dashboard display gives their icons.
+    struct WarningLamp {
+        engine::Handle<engine::Image> icon;
+        engine::Handle<engine::MeshRenderer> lamp;
+    };
+    std::vector<WarningLamp> warningLamps;
     engine::Handle<engine::MeshRenderer> sign;  // its material shows the destination's text
     std::string destination;                    // what the sign shows; the current route's terminal when empty
 

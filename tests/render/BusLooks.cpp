@@ -139,6 +139,22 @@ protected:
     static glm::ivec4 around(glm::vec2 p, int r) {
         return {static_cast<int>(p.x) - r, static_cast<int>(p.y) - r, 2 * r, 2 * r};
     }
+    // The mean brightness of the pixels within `r` of where the named part of the bus is drawn.
+    float brightnessAt(const std::vector<unsigned char>& px, const std::string& part, int r) const {
+        GameObject* g = bus->FindDeep(part);
+        EXPECT_TRUE(g) << part;
+        if (!g) return 0.0f;
+        const glm::ivec4 box = around(onScreen(g->transform.position()), r);
+        float sum = 0.0f;
+        int n = 0;
+        for (int y = std::max(0, box.y); y < std::min(kH, box.y + box.w); ++y)
+            for (int x = std::max(0, box.x); x < std::min(kW, box.x + box.z); ++x) {
+                const size_t i = (static_cast<size_t>(y) * kW + x) * 4;
+                sum += (0.3f * px[i] + 0.59f * px[i + 1] + 0.11f * px[i + 2]) / 255.0f;
+                ++n;
+            }
+        return n ? sum / static_cast<float>(n) : 0.0f;
+    }
 
     GameObject* camera = nullptr;
     Camera* cam = nullptr;
@@ -194,7 +210,9 @@ TEST_F(BusLooks, BrakeLampsAndIndicatorsLightFromBehind) {
 TEST_F(BusLooks, InCabNeedleShowsTheSpeed) {
     ASSERT_TRUE(look && vehicle && look->speedNeedle);
     sitInCab();
-    const float radius = 0.115f;
+    GameObject* face = bus->FindDeep("speedometer");
+    ASSERT_TRUE(face);
+    const float radius = face->transform.localScale.x / 2;
     auto tip = [&] { return onScreen(look->speedNeedle->transform.TransformPoint({0.0f, radius * 0.7f, 0.0f})); };
     auto needleAt = [](const std::vector<unsigned char>& px, glm::vec2 p) {
         return count(px, brightRed, around(p, 7));
@@ -218,6 +236,36 @@ TEST_F(BusLooks, InCabNeedleShowsTheSpeed) {
     const auto dark = [](Pixel c) { return glm::length(c) < 0.35f; };
     EXPECT_GT(count(moving, dark, {0, 0, 120, kH}), 5000) << "the left pillar";
     EXPECT_GT(count(moving, dark, {kW - 120, 0, 120, kH}), 5000) << "the right pillar";
+}
+
+// The dashboard's lamps light only while what they show is on: the left indicator blinking and the
+// front door open light theirs; the right indicator, the hazard lamp and the rear door's stay dark,
+// and the left one is dark again once the indicator is off.
+TEST_F(BusLooks, InCabLampsLightOnlyWhileOn) {
+    ASSERT_TRUE(look && vehicle && ctr->car_anis.size() == 4);
+    sitInCab();
+    vehicle->indicator = vehicle::IndicatorMode::Left;
+    ctr->car_anis[2]->Play("open");
+    for (int i = 0; i < 120 && !look->leftLit; ++i) Engine::Frame(1.0f / 60.0f);
+    ASSERT_TRUE(look->leftLit);
+    look->setEnabled(false);  // as they are while the picture is taken
+    const auto on = shoot("bus_incab_lamps_on.png");
+    struct Pair {
+        const char *lit, *dark;
+    };
+    for (const Pair p :
+         {Pair{"LeftSignal", "RightSignal"}, Pair{"LeftSignal", "Hazard"}, Pair{"cabLampFrontDoor", "cabLampRearDoor"}})
+        EXPECT_GT(brightnessAt(on, p.lit, 5), brightnessAt(on, p.dark, 5) + 0.15f)
+            << p.lit << " (on) is no brighter than " << p.dark << " (off)";
+
+    vehicle->indicator = vehicle::IndicatorMode::Off;
+    ctr->car_anis[2]->Play("close");
+    look->setEnabled(true);
+    const auto off = shoot("bus_incab_lamps_off.png");
+    for (const char* lamp : {"LeftSignal", "cabLampFrontDoor"})
+        EXPECT_LT(brightnessAt(off, lamp, 5), brightnessAt(on, lamp, 5) - 0.15f) << lamp << " still lit when off";
+    EXPECT_NEAR(brightnessAt(off, "LeftSignal", 5), brightnessAt(off, "RightSignal", 5), 0.05f)
+        << "both indicator lamps dark alike";
 }
 
 TEST_F(BusLooks, PassengerWalksUpToTheOpenFrontDoor) {
