@@ -67,6 +67,15 @@ glm::vec4 stateTint(const engine::Selectable* s, glm::vec4 c) {
 
 int widgetFontSize(const engine::UiRect& r) { return std::clamp(static_cast<int>(std::lround(r.h * 0.5f)), 10, 40); }
 
+// Whether the element itself gets the pointer's events: a widget, or a behaviour of the game's own.
+bool takesPointer(const engine::GameObject* g) {
+    for (auto& c : g->components())
+        if (c->isAlive() && c->enabled() &&
+            (dynamic_cast<const engine::Selectable*>(c.get()) || !isEngineDataComponent(*c)))
+            return true;
+    return false;
+}
+
 bool hasChildPicture(const engine::GameObject* g) {
     for (int i = 0; i < g->childCount(); ++i)
         if (auto* img = g->child(i)->GetComponent<engine::Image>(); img && img->enabled()) return true;
@@ -141,6 +150,7 @@ void UiRenderer::draw(const std::vector<UiNode>& nodes, int width, int height, T
     height_ = height;
     scale_ = UiScale::forWindow(width, height);
     drawnTexts_.clear();
+    drawnControls_.clear();
     const float k = scale_.scale;
     glViewport(0, 0, width, height);
     glDisable(GL_DEPTH_TEST);
@@ -186,6 +196,9 @@ void UiRenderer::draw(const std::vector<UiNode>& nodes, int width, int height, T
         auto* image = g->GetComponent<engine::Image>();
         auto* raw = g->GetComponent<engine::RawImage>();
         const bool hasPicture = (image && image->enabled()) || (raw && raw->enabled());
+        if (upright && a > 0.5f && takesPointer(g) &&
+            ((image && image->enabled() && image->color.a > 0.05f) || (raw && raw->enabled()) || (sel && !hasPicture)))
+            drawnControls_.push_back({g->name, r.x, r.y, r.w, r.h});
 
         if (image && image->enabled()) {
             const glm::vec4 c = withAlpha(stateTint(sel, image->color), a);

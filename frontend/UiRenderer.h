@@ -32,6 +32,16 @@ public:
     };
     // The upright, visible texts of the last draw, in draw order (for layout checks).
     const std::vector<DrawnText>& lastTexts() const { return drawnTexts_; }
+    // A control as the last draw put it on the screen: its object's name and its box, in pixels.
+    struct DrawnControl {
+        std::string name;
+        float x, y, w, h;
+    };
+    // The controls of the last draw that show a face, upright and visible, in draw order: what
+    // takes the pointer (a widget, or an element with a behaviour of the game's own, such as a
+    // pedal or a touch button) and draws a picture or a widget's look. Invisible touch surfaces
+    // (a look-around pad, a clear hit area over a picture) are left out.
+    const std::vector<DrawnControl>& lastControls() const { return drawnControls_; }
 
 private:
     void quad(float x, float y, float w, float h, glm::vec4 color, GLuint tex = 0, glm::vec4 uv = {0, 0, 1, 1},
@@ -49,6 +59,7 @@ private:
     bool upright_ = true;  // the element being drawn is not turned or scaled
     float alpha_ = 1.0f;   // its opacity
     std::vector<DrawnText> drawnTexts_;
+    std::vector<DrawnControl> drawnControls_;
 };
 
 }  // namespace frontend

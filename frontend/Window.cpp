@@ -683,6 +683,12 @@ bool Window::screenshot(const std::string& pngPath, std::string& error) {
         }
         std::fclose(f);
     }
+    // And where its controls lie, so a check can tell what they cover.
+    if (FILE* f = std::fopen((pngPath + ".controls.tsv").c_str(), "w")) {
+        for (const UiRenderer::DrawnControl& c : impl_->ui.lastControls())
+            std::fprintf(f, "%.0f\t%.0f\t%.0f\t%.0f\t%s\n", c.x, c.y, c.w, c.h, c.name.c_str());
+        std::fclose(f);
+    }
     return true;
 }
 

@@ -162,6 +162,38 @@ glm::vec3 position(const json& pose) {
 }
 float yawDegrees(const json& pose) { return pose["value"]["rotation"][1].get<float>(); }
 
+// Where a world point lands on the 1280x720 screenshot of the driving camera at `cameraPose`
+// (60 degrees of view, as the level's cameras have); x < 0 when it is behind the camera.
+glm::vec2 project(const json& cameraPose, glm::vec3 world) {
+    const json& r = cameraPose["value"]["rotation"];
+    const glm::mat4 camWorld =
+        glm::translate(glm::mat4(1.0f), position(cameraPose)) *
+        glm::mat4_cast(engine::eulerToQuat({r[0].get<float>(), r[1].get<float>(), r[2].get<float>()}));
+    engine::Camera cam;
+    cam.fieldOfView = 60.0f;
+    const glm::vec4 clip =
+        frontend::projectionMatrix(cam, float(kW) / kH) * frontend::viewMatrix(camWorld) * glm::vec4(world, 1.0f);
+    if (clip.w <= 0.0f) return {-1.0f, -1.0f};
+    return {(clip.x / clip.w * 0.5f + 0.5f) * kW, (0.5f - clip.y / clip.w * 0.5f) * kH};
+}
+
+// Where a round dial (a disc facing along its y axis, as the cab builds its dials from cylinders)
+// lies on the screenshot: the box round its rim, from its pose and its scale (the diameter).
+Region dialOnScreen(const json& cameraPose, const json& dialPose, const json& dialScale) {
+    const glm::vec3 c = position(dialPose);
+    const json& r = dialPose["value"]["rotation"];
+    const glm::quat q = engine::eulerToQuat({r[0].get<float>(), r[1].get<float>(), r[2].get<float>()});
+    const float radius = dialScale["value"][0].get<float>() / 2;
+    glm::vec2 lo(1e9f), hi(-1e9f);
+    for (int k = 0; k < 32; ++k) {
+        const float a = 6.2831853f * static_cast<float>(k) / 32.0f;
+        const glm::vec2 p = project(cameraPose, c + q * glm::vec3(radius * std::cos(a), 0.0f, radius * std::sin(a)));
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
+    }
+    return {int(std::floor(lo.x)), int(std::floor(lo.y)), int(std::ceil(hi.x - lo.x)), int(std::ceil(hi.y - lo.y))};
+}
+
 class GameScreens : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -310,10 +342,11 @@ struct DrawnText {
     std::string text;
 };
 
-// The texts of a screenshot as the window drew them (its .texts.tsv beside the picture).
-std::vector<DrawnText> drawnTexts(const std::string& shot) {
+// The boxes of a screenshot's texts or controls as the window drew them (its .texts.tsv or
+// .controls.tsv beside the picture), each with its text or the control's name.
+std::vector<DrawnText> drawnBoxes(const std::string& shot, const char* kind) {
     std::vector<DrawnText> out;
-    std::ifstream f(fs::path(folder()) / (shot + ".texts.tsv"));
+    std::ifstream f(fs::path(folder()) / (shot + "." + kind + ".tsv"));
     std::string line;
     while (std::getline(f, line)) {
         DrawnText t{};
@@ -327,10 +360,46 @@ std::vector<DrawnText> drawnTexts(const std::string& shot) {
     return out;
 }
 
+std::vector<DrawnText> drawnTexts(const std::string& shot) { return drawnBoxes(shot, "texts"); }
+
 const DrawnText* findText(const std::vector<DrawnText>& all, const std::string& text) {
     for (const DrawnText& t : all)
         if (t.text == text) return &t;
     return nullptr;
+}
+
+// From the driver's seat the dials are in view, large enough to read, and no button of the HUD
+// lies over them: with the keys driving (the touch controls faded) and after a mouse click (all
+// of them shown). The front door's lamp is lit (key 3 opened it), the rear door's is dark.
+TEST_F(GameScreens, InCabInstrumentsLieClearOfTheButtons) {
+    if (reply("get isfps")["value"] != true) GTEST_SKIP() << "the camera key never reached the in-cab view";
+    struct View {
+        const char* shot;
+        int camera, dial;  // which replies of "pose m_camera" and of the dials' poses belong to it
+    };
+    for (const View v : {View{"level_incab.png", 1, 0}, View{"level_mouse.png", 2, 1}}) {
+        const auto controls = drawnBoxes(v.shot, "controls");
+        ASSERT_GT(controls.size(), 10u) << v.shot << ": the window reported too few controls";
+        for (const std::string dial : {"speedometer", "fuelGauge"}) {
+            const Region d = dialOnScreen(reply("pose m_camera", v.camera), reply("pose " + dial, v.dial),
+                                          reply("scale " + dial, v.dial));
+            EXPECT_TRUE(d.x >= 0 && d.y >= 56 && d.x + d.w <= kW && d.y + d.h <= kH)
+                << v.shot << ": the " << dial << " at " << d.x << "," << d.y << " is not in the view";
+            EXPECT_GT(d.w, 80) << v.shot << ": the " << dial << " is too small to read";
+            for (const DrawnText& c : controls) {
+                const bool apart = c.x >= d.x + d.w || c.x + c.w <= d.x || c.y >= d.y + d.h || c.y + c.h <= d.y;
+                EXPECT_TRUE(apart) << v.shot << ": " << c.text << " (" << c.x << "," << c.y << " " << c.w << "x" << c.h
+                                   << ") covers the " << dial << " (" << d.x << "," << d.y << " " << d.w << "x" << d.h
+                                   << ")";
+            }
+        }
+    }
+    const Shot s = load("level_incab.png");
+    auto lampAt = [&](const char* lamp) {
+        const glm::vec2 p = project(reply("pose m_camera", 1), position(reply(std::string("pose ") + lamp)));
+        return lum(s.mean({int(p.x) - 5, int(p.y) - 4, 10, 8}));
+    };
+    EXPECT_GT(lampAt("cabLampFrontDoor"), lampAt("cabLampRearDoor") + 0.15f) << "the open door's lamp is lit";
 }
 
 // The touch-only controls of the driving screen, each with the white label it shows when drawn.
@@ -419,21 +488,6 @@ class CityScreens : public GameScreens {};
 
 bool yellowPaint(glm::vec3 c) { return c.r > 0.65f && c.g > 0.5f && c.b < 0.35f && c.r - c.b > 0.4f; }
 bool whitePaint(glm::vec3 c) { return c.r > 0.8f && c.g > 0.8f && c.b > 0.78f; }
-
-// Where a world point lands on the 1280x720 screenshot of the driving camera at `cameraPose`
-// (60 degrees of view, as the level's cameras have); x < 0 when it is behind the camera.
-glm::vec2 project(const json& cameraPose, glm::vec3 world) {
-    const json& r = cameraPose["value"]["rotation"];
-    const glm::mat4 camWorld =
-        glm::translate(glm::mat4(1.0f), position(cameraPose)) *
-        glm::mat4_cast(engine::eulerToQuat({r[0].get<float>(), r[1].get<float>(), r[2].get<float>()}));
-    engine::Camera cam;
-    cam.fieldOfView = 60.0f;
-    const glm::vec4 clip =
-        frontend::projectionMatrix(cam, float(kW) / kH) * frontend::viewMatrix(camWorld) * glm::vec4(world, 1.0f);
-    if (clip.w <= 0.0f) return {-1.0f, -1.0f};
-    return {(clip.x / clip.w * 0.5f + 0.5f) * kW, (0.5f - clip.y / clip.w * 0.5f) * kH};
-}
 
 // A street of the city from behind the bus: the painted centre line and lane lines on the road
 // ahead, and buildings (many colours) above the horizon.
