@@ -11,6 +11,7 @@
 
 #include "content/BusModels.h"
 #include "tests/unit/world/WorldTestSupport.h"
+#include "vehicle/DashboardObjects.h"
 #include "vehicle/VehicleController.h"
 
 namespace {
@@ -192,6 +193,87 @@ TEST_F(BusYard, TogglesOpenAndCloseTheirParts) {
             EXPECT_LT(glm::distance(part->transform().localPosition, closedPos), 1e-3f);
             EXPECT_LT(glm::distance(part->transform().localEulerAngles, closedRot), 1e-2f);
         }
+    }
+}
+
+// The cab's lamps light only while what they show is on: the indicator and hazard lamps in the lit
+// half of the blink while the dashboard blinks them, dark in the other half; the door lamps while
+// their door is open; the handbrake's warning lamp in the display's lit colour while it holds.
+TEST_F(BusYard, CabLampsLightOnlyWhileWhatTheyShowIsOn) {
+    using vehicle::IndicatorMode;
+    struct Case {
+        const char* name;
+        IndicatorMode mode;
+        bool frontDoor, left, hazard, right;
+    };
+    const Case cases[] = {
+        {"all off", IndicatorMode::Off, false, false, false, false},
+        {"left, front door open", IndicatorMode::Left, true, true, false, false},
+        {"right", IndicatorMode::Right, false, false, false, true},
+        {"hazard", IndicatorMode::Hazard, false, true, true, true},
+    };
+    PlayerCtr* ctr = dressed(9);
+    GameObject* bus = ctr->gameObject();
+    auto* look = bus->GetComponent<content::BusLook>();
+    auto* v = bus->GetComponent<vehicle::VehicleController>();
+    ASSERT_TRUE(look && v);
+    auto signalLit = [&](const char* name) {
+        for (const auto& s : look->signalLamps)
+            if (s.lamp && s.lamp->gameObject()->name == name) return s.lamp->materials[0] == s.on;
+        ADD_FAILURE() << "no lamp " << name;
+        return false;
+    };
+    auto doorLit = [&](size_t i) { return look->doorLamps.at(i)->materials[0] == look->doorOn; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        v->indicator = c.mode;
+        ctr->car_anis[2]->Play(c.frontDoor ? "open" : "close");
+        for (int half = 0; half < 2; ++half) {
+            const bool wantOn = half == 0;  // first the lit half of the blink, then the dark one
+            for (int i = 0; i < 90; ++i) {
+                runFrames(1);
+                if (c.mode == IndicatorMode::Off || v->indicatorLampOn() == wantOn) break;
+            }
+            EXPECT_EQ(signalLit("LeftSignal"), c.left && wantOn) << "half " << half;
+            EXPECT_EQ(signalLit("Hazard"), c.hazard && wantOn) << "half " << half;
+            EXPECT_EQ(signalLit("RightSignal"), c.right && wantOn) << "half " << half;
+            EXPECT_EQ(doorLit(0), c.frontDoor);
+            EXPECT_FALSE(doorLit(1)) << "the rear door stays shut";
+        }
+    }
+    GameObject* park = bus->FindDeep("Park2Lamp");
+    ASSERT_TRUE(park);
+    auto* display = bus->FindDeep("cabIcons")->GetComponent<vehicle::DashboardObjects>();
+    ASSERT_TRUE(display);
+    EXPECT_EQ(park->GetComponent<engine::MeshRenderer>()->materials[0]->color, display->darkColor);
+    v->handbrakeInput = 1.0f;
+    runFrames(1);
+    EXPECT_EQ(park->GetComponent<engine::MeshRenderer>()->materials[0]->color, display->litColor);
+}
+
+// The speedometer is numbered every 20 km/h up to its last mark, the fuel gauge from E to F, all
+// drawn by the text renderer.
+TEST_F(BusYard, DialsCarryTheirNumbers) {
+    struct Case {
+        int bus;
+        int top;  // km/h at the speedometer's last mark
+    };
+    for (const Case c : {Case{9, 120}, Case{14, 140}}) {
+        SCOPED_TRACE("bus " + std::to_string(c.bus));
+        GameObject* bus = dressed(c.bus)->gameObject();
+        std::vector<std::string> numbers;
+        for (int i = 0;; ++i) {
+            GameObject* n = bus->FindDeep("speedometer_number_" + std::to_string(i));
+            if (!n) break;
+            numbers.push_back(n->GetComponent<engine::MeshRenderer>()->materials[0]->texture);
+        }
+        std::vector<std::string> want;
+        for (int v = 0; v <= c.top; v += 20) want.push_back(content::BusLook::SignTexture(std::to_string(v)));
+        EXPECT_EQ(numbers, want);
+        EXPECT_EQ(bus->FindDeep("fuelGauge_number_0")->GetComponent<engine::MeshRenderer>()->materials[0]->texture,
+                  content::BusLook::SignTexture("E"));
+        EXPECT_EQ(bus->FindDeep("fuelGauge_number_1")->GetComponent<engine::MeshRenderer>()->materials[0]->texture,
+                  content::BusLook::SignTexture("F"));
     }
 }
 
