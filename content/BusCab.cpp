@@ -296,7 +296,8 @@ GameObject* buildWheel(GameObject* shell, glm::vec3 eyes) {
         spoke->transform.localEulerAngles = {0.0f, 0.0f, -deg};
     }
     disc(wheel, "hub", {0.0f, 0.0f, -0.004f}, hub, 0.04f, hubM);
-    disc(wheel, "hornPad", {0.0f, 0.0f, -0.026f}, hub * 0.62f, 0.006f, engine::MakeMaterial("horn_pad", kChrome));
+    disc(wheel, "hornPad", {0.0f, 0.0f, -0.026f}, hub * 0.62f, 0.006f,
+         engine::MakeMaterial("horn_pad", {0.3f, 0.31f, 0.33f, 1.0f}));
     // The column down into the floor.
     shape(wheel, "column", engine::SharedShape(MeshShape::Cylinder), {0.0f, 0.0f, 0.22f}, {0.07f, 0.4f, 0.07f}, hubM,
           {90.0f, 0.0f, 0.0f});

@@ -39,7 +39,8 @@ engine::GameObject* view(engine::GameObject* views, const std::string& name, glm
 
 // Empty poses the render checks put the bus on (the console's `teleport`): a stretch of the
 // city's main street, a signalled junction's stop line (its far lenses named, so that a check can
-// ask whether they are lit), the pickup bay, the gas station and a toll plaza.
+// ask whether they are lit), the pickup bay, the gas station, the rest area, the repair station, a
+// toll plaza and the turn arrows before a turn.
 void placeViews(engine::GameObject* city, engine::GameObject* dressing, const RouteFile& r) {
     using city::Flat;
     engine::GameObject* views = dressing->CreateChild("CityViews");
@@ -113,12 +114,39 @@ void placeViews(engine::GameObject* city, engine::GameObject* dressing, const Ro
         const glm::vec2 f = city::Forward2(r.stopBay.yaw);
         view(views, "CityView_bay", Flat(r.stopBay.position) + f * 12.0f - city::Right2(f) * 8.75f, -f);
     }
+    // The gas station from its road, ahead on the right; the rest area and the repair station from
+    // their lots, the bus parked facing the station's front (the middle of its name board marked,
+    // so that a check can find it on the screen); a toll plaza.
     for (const RouteZone& z : r.zones) {
-        const glm::vec2 f = city::Forward2(z.pose.yaw);
+        const glm::vec2 f = city::Forward2(z.pose.yaw), rt = city::Right2(f);
         if (z.kind == RouteZone::Kind::Gas && !views->Find("CityView_gas"))
-            view(views, "CityView_gas", Flat(z.pose.position) - f * 28.0f - city::Right2(f) * 3.5f, f);
+            view(views, "CityView_gas", Flat(z.pose.position) - f * 28.0f - rt * 3.5f, f);
+        for (auto [kind, name] :
+             {std::pair{RouteZone::Kind::Rest, "CityView_rest"}, std::pair{RouteZone::Kind::Repair, "CityView_repair"}})
+            if (z.kind == kind && !views->Find(name)) {
+                const city::ServiceStation station = city::ServiceStationAt(r, z);
+                view(views, name, station.lot - rt * 9.0f, rt);
+                views->CreateChild(std::string(name) + "_sign")
+                    ->transform.setPosition(station.frontSign + glm::vec3(0.0f, station.frontSignWidth / 8, 0.0f));
+            }
         if (z.kind == RouteZone::Kind::Toll && !views->Find("CityView_toll"))
             view(views, "CityView_toll", Flat(z.pose.position) - f * 55.0f, f);
+    }
+    // The turn arrows before a turn, from the driver's seat: the bus stands in the turn's lane with
+    // the driver's eyes over the arrows' line, a few metres before the farther arrow (Streets paints
+    // them 14 and 34 units before the turn), whose middle is marked. A left turn if there is one:
+    // its arrow bends away from the instruments on the right of the view.
+    const RouteZone* turn = nullptr;
+    for (const RouteZone& z : r.zones)
+        if ((z.kind == RouteZone::Kind::TurnLeft && (!turn || turn->kind != RouteZone::Kind::TurnLeft)) ||
+            (z.kind == RouteZone::Kind::TurnRight && !turn))
+            turn = &z;
+    if (turn) {
+        const glm::vec2 f = city::Forward2(turn->pose.yaw), at = Flat(turn->pose.position);
+        constexpr float kArrowBack = 34.0f, kEyesToBusCentre = 0.6f;
+        view(views, "CityView_arrow", at - f * (kArrowBack + 14.0f) + city::Right2(f) * kEyesToBusCentre, f);
+        views->CreateChild("CityView_arrow_paint")
+            ->transform.setPosition(city::Lift(at - f * kArrowBack, city::kPaintY));
     }
 }
 

@@ -39,6 +39,20 @@ std::vector<StreetSide> StreetSides(const RouteFile& route);
 // The distance from a point to the nearest road's centre line, and that road's kind and half width.
 float DistanceToRoad(const RouteFile& route, glm::vec2 p, std::string* kind = nullptr, float* halfWidth = nullptr);
 
+// Where a service stop's station stands, beside the road to the right of the stop's heading: the
+// middle of its paved lot; the name board over the station's front, which faces the road (its
+// bottom centre and width); and the sign on the roadside post (the gas station's pylon) before
+// the stop, which faces the traffic coming (its bottom centre; kServiceSignWidth wide). Each board
+// is a quarter as high as it is wide.
+struct ServiceStation {
+    glm::vec2 lot;
+    glm::vec3 frontSign;
+    float frontSignWidth;
+    glm::vec3 roadSign;
+};
+ServiceStation ServiceStationAt(const RouteFile& route, const RouteZone& zone);
+constexpr float kServiceSignWidth = 3.2f;
+
 constexpr float kPavementWidth = 5.0f;
 constexpr float kPavementHeight = 0.15f;
 constexpr float kAsphaltY = 0.05f;

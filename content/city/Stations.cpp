@@ -53,15 +53,19 @@ void shelter(CityMesh& m, const RoutePose& bay, const std::string& name) {
     m.box(Paint::ShelterBlue, Lift(totem, y + 2.2f), {0.3f, 0.9f, 0.9f}, yaw);
 }
 
+float roadHalfWidth(const RouteFile& r, glm::vec2 at, std::string* kind = nullptr) {
+    float hw = 7.0f;
+    DistanceToRoad(r, at, kind, &hw);
+    return hw;
+}
+
 // The building of a service stop, beside the road to the right of its heading.
 void serviceStop(CityMesh& m, const RouteFile& r, const RouteZone& z) {
-    const glm::vec2 f = Forward2(z.pose.yaw), rt = Right2(f), c = Flat(z.pose.position);
-    std::string kind;
-    float hw = 7.0f;
-    DistanceToRoad(r, c, &kind, &hw);
-    const bool fast = kind == "ring" || kind == "motorway";
+    const glm::vec2 f = Forward2(z.pose.yaw), rt = Right2(f);
     const float yaw = z.pose.yaw;
-    const glm::vec2 lot = c + rt * (hw + (fast ? 16.0f : 18.0f)) + f * 10.0f;
+    const ServiceStation station = ServiceStationAt(r, z);
+    const glm::vec2 lot = station.lot;
+    const glm::vec3 roadside = station.roadSign;
     const Surface concrete{"city/paving", glm::vec4(1.0f), false, false, "city_paving"};
     m.flat(concrete, Lift(lot, 0.06f), f, 24.0f, 12.0f, {0, 0}, {6, 12});
     switch (z.kind) {
@@ -76,17 +80,16 @@ void serviceStop(CityMesh& m, const RouteFile& r, const RouteZone& z) {
                 m.box(Paint::GasRed, Lift(p - rt * 1.5f, 0.06f), {0.7f, 1.8f, 1.1f}, yaw);
             }
             m.box(Paint::GasWhite, Lift(lot + rt * 12.0f, 0.0f), {6.0f, 4.5f, 18.0f}, yaw);
-            board(m, sign("gas", "加油站"), Lift(lot - rt * 6.2f, 5.0f), -rt, 8.0f);
+            board(m, sign("gas", "加油站"), station.frontSign, -rt, station.frontSignWidth);
             board(m, sign("shop", "便利店"), Lift(lot + rt * 8.9f, 3.2f), -rt, 5.0f);
-            const glm::vec2 pylon = c + rt * (hw + 3.0f) - f * 14.0f;
-            m.box(Paint::GasRed, Lift(pylon, 0.0f), {0.5f, 7.0f, 2.6f}, yaw);
-            board(m, sign("gas", "加油站"), Lift(pylon, 7.0f), -f, 3.2f);
+            m.box(Paint::GasRed, Lift(Flat(roadside), 0.0f), {0.5f, roadside.y, 2.6f}, yaw);
+            board(m, sign("gas", "加油站"), roadside, -f, kServiceSignWidth);
             break;
         }
         case RouteZone::Kind::Rest: {
             m.box(Paint::Cream, Lift(lot + rt * 9.0f, 0.0f), {8.0f, 5.0f, 26.0f}, yaw);
             m.box(Paint::RoofGreyTile, Lift(lot + rt * 9.0f, 5.0f), {9.5f, 0.6f, 27.5f}, yaw);
-            board(m, sign("rest", "休息区"), Lift(lot + rt * 4.9f, 3.4f), -rt, 7.0f);
+            board(m, sign("rest", "休息区"), station.frontSign, -rt, station.frontSignWidth);
             for (int i = 0; i < 6; ++i)  // parking bays
                 m.flatPaint(Paint::White, Lift(lot + f * (-12.0f + 4.0f * i) - rt * 2.0f, 0.1f), rt, 2.5f, 0.07f);
             for (int i = 0; i < 4; ++i) {
@@ -94,9 +97,8 @@ void serviceStop(CityMesh& m, const RouteFile& r, const RouteZone& z) {
                 m.box(Paint::Bark, Lift(t, 0.0f), {0.3f, 2.5f, 0.3f}, 0.0f);
                 m.crown(Paint::Leaf, Lift(t, 3.6f), 2.0f, 3.0f);
             }
-            const glm::vec2 post = c + rt * (hw + 3.0f) - f * 14.0f;
-            m.box(Paint::RestGreen, Lift(post, 0.0f), {0.3f, 4.0f, 0.3f}, yaw);
-            board(m, sign("rest", "休息区"), Lift(post, 4.0f), -f, 3.2f);
+            m.box(Paint::RestGreen, Lift(Flat(roadside), 0.0f), {0.3f, roadside.y, 0.3f}, yaw);
+            board(m, sign("rest", "休息区"), roadside, -f, kServiceSignWidth);
             break;
         }
         case RouteZone::Kind::Repair: {
@@ -105,10 +107,9 @@ void serviceStop(CityMesh& m, const RouteFile& r, const RouteZone& z) {
             for (int i = 0; i < 3; ++i)  // roller doors
                 m.box(Paint::KerbDark, Lift(lot + rt * 2.95f + f * (-7.0f + 7.0f * i), 0.0f), {0.1f, 4.2f, 5.0f}, yaw,
                       false);
-            board(m, sign("repair", "维修站"), Lift(lot + rt * 2.9f, 4.5f), -rt, 8.0f);
-            const glm::vec2 post = c + rt * (hw + 3.0f) - f * 14.0f;
-            m.box(Paint::RepairBlue, Lift(post, 0.0f), {0.3f, 4.0f, 0.3f}, yaw);
-            board(m, sign("repair", "维修站"), Lift(post, 4.0f), -f, 3.2f);
+            board(m, sign("repair", "维修站"), station.frontSign, -rt, station.frontSignWidth);
+            m.box(Paint::RepairBlue, Lift(Flat(roadside), 0.0f), {0.3f, roadside.y, 0.3f}, yaw);
+            board(m, sign("repair", "维修站"), roadside, -f, kServiceSignWidth);
             break;
         }
         default:
@@ -140,6 +141,33 @@ void tollPlaza(CityMesh& m, const RouteFile& r, const RouteZone& z) {
 }
 
 }  // namespace
+
+ServiceStation ServiceStationAt(const RouteFile& r, const RouteZone& z) {
+    const glm::vec2 f = Forward2(z.pose.yaw), rt = Right2(f), c = Flat(z.pose.position);
+    std::string kind;
+    const float hw = roadHalfWidth(r, c, &kind);
+    const bool fast = kind == "ring" || kind == "motorway";
+    ServiceStation s;
+    s.lot = c + rt * (hw + (fast ? 16.0f : 18.0f)) + f * 10.0f;
+    // The gas station's name along its canopy's edge, the others' over their doors.
+    switch (z.kind) {
+        case RouteZone::Kind::Gas:
+            s.frontSign = Lift(s.lot - rt * 6.2f, 5.0f);
+            s.frontSignWidth = 8.0f;
+            break;
+        case RouteZone::Kind::Rest:
+            s.frontSign = Lift(s.lot + rt * 4.9f, 3.4f);
+            s.frontSignWidth = 7.0f;
+            break;
+        default:
+            s.frontSign = Lift(s.lot + rt * 2.9f, 4.5f);
+            s.frontSignWidth = 8.0f;
+            break;
+    }
+    // Beside the road, 14 units before the stop: the gas station's pylon is taller than the posts.
+    s.roadSign = Lift(c + rt * (hw + 3.0f) - f * 14.0f, z.kind == RouteZone::Kind::Gas ? 7.0f : 4.0f);
+    return s;
+}
 
 void BuildStations(CityMesh& m, const RouteFile& r) {
     shelter(m, r.stopBay, r.origin.empty() ? std::string("公交站") : r.origin);

@@ -112,6 +112,17 @@ json replies() {
     return all.is_array() ? all : json::array();
 }
 
+// The reply to the first run of `command` after the screenshot `shot` was taken, or null.
+json replyAfter(const std::string& shot, const std::string& command) {
+    bool taken = false;
+    for (const json& r : replies()) {
+        const std::string c = r.value("command", "");
+        if (taken && c == command) return r["reply"];
+        taken = taken || c == "screenshot " + shot;
+    }
+    return nullptr;
+}
+
 // The reply to the `occurrence`-th run of a command (0 the first), or null.
 json reply(const std::string& command, int occurrence = 0) {
     for (const json& r : replies())
@@ -510,9 +521,9 @@ void expectSignal(const char* shot, int occurrence, const char* lit, const std::
     ASSERT_EQ(reply(std::string("active ") + lit, occurrence)["value"], true) << lit << " is lit in this phase";
     const Shot s = load(shot);
     expectDrawn(s);
-    const json lens = reply(std::string("pose ") + lit, occurrence);
+    const json lens = replyAfter(shot, std::string("pose ") + lit);
     ASSERT_TRUE(lens.value("ok", false)) << "the lit lens has a pose";
-    const glm::vec2 at = project(reply("pose m_camera", occurrence + 1), position(lens));
+    const glm::vec2 at = project(replyAfter(shot, "pose m_camera"), position(lens));
     ASSERT_GT(at.x, 20.0f);
     ASSERT_LT(at.x, kW - 20.0f);
     ASSERT_GT(at.y, 60.0f) << "the lens is below the HUD's top bar";
@@ -561,6 +572,49 @@ TEST_F(CityScreens, TollPlaza) {
               300)
         << "the canopy's green fascia and its sign";
     EXPECT_GT(s.count({300, 120, 680, 200}, whitePaint), 100) << "the canopy and the sign's letters";
+}
+
+// A service stop from its road: its roadside sign lies in the open view (below the top bar, clear
+// of the HUD's columns and its row of buttons), and shows there the colour of its board and the
+// white letters of the station's name.
+void expectServiceSign(const std::string& shot, const std::string& sign, const std::function<bool(glm::vec3)>& board) {
+    const Shot s = load(shot);
+    expectDrawn(s);
+    const json at = replyAfter(shot, "pose " + sign);
+    ASSERT_TRUE(at.value("ok", false)) << "the sign " << sign << " is marked";
+    const glm::vec2 p = project(replyAfter(shot, "pose m_camera"), position(at));
+    ASSERT_TRUE(p.x > 240 && p.x < 1170 && p.y > 140 && p.y < 520)
+        << "the sign at " << p.x << "," << p.y << " is not in the open view";
+    const Region around{int(p.x) - 30, int(p.y) - 12, 60, 24};
+    EXPECT_GT(s.count(around, board), 150) << "the sign's board at " << p.x << "," << p.y;
+    EXPECT_GT(s.count(around, whitePaint), 20) << "the letters on the sign at " << p.x << "," << p.y;
+}
+
+TEST_F(CityScreens, RestArea) {
+    expectServiceSign("rest_area.png", "CityView_rest_sign", [](glm::vec3 c) {
+        return near(c, {0.1f, 0.5f, 0.28f}, 0.1f);
+    });
+}
+
+TEST_F(CityScreens, RepairStation) {
+    expectServiceSign("repair_station.png", "CityView_repair_sign", [](glm::vec3 c) {
+        return near(c, {0.12f, 0.28f, 0.72f}, 0.1f);
+    });
+}
+
+// From the driver's seat before a turn: the arrow painted in the lane is white on the asphalt
+// straight ahead, below the horizon and clear of the cab's instruments.
+TEST_F(CityScreens, TurnArrowInTheLane) {
+    ASSERT_EQ(reply("get isfps")["value"], true) << "the camera key reached the driver's seat";
+    const Shot s = load("turn_arrow.png");
+    expectDrawn(s);
+    const json paint = replyAfter("turn_arrow.png", "pose CityView_arrow_paint");
+    ASSERT_TRUE(paint.value("ok", false)) << "the arrow is marked";
+    const glm::vec2 p = project(replyAfter("turn_arrow.png", "pose m_camera"), position(paint));
+    ASSERT_TRUE(p.x > 300 && p.x < 900 && p.y > kH / 2.0f && p.y < 540)
+        << "the arrow at " << p.x << "," << p.y << " is not on the road ahead";
+    EXPECT_GT(s.count({int(p.x) - 50, int(p.y) - 25, 100, 50}, whitePaint), 250)
+        << "the white arrow at " << p.x << "," << p.y;
 }
 
 }  // namespace city
