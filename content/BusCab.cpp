@@ -31,7 +31,7 @@ constexpr float kPi = 3.14159265f;
 // driving HUD's buttons, so the binnacle stands higher than in a real bus: right of the wheel,
 // between the horizon and that band, clear of the road straight ahead. Its face is square to the
 // line of sight ahead at one depth, so the dials are seen round and their numbers unslanted.
-constexpr glm::vec3 kPanelFace{0.24f, -0.1125f, 0.62f};  // the binnacle face's centre
+constexpr glm::vec3 kPanelFace{0.24f, -0.1f, 0.62f};  // the binnacle face's centre
 constexpr glm::vec2 kPanelSize{0.38f, 0.155f};
 constexpr float kPanelDepth = 0.18f;
 constexpr glm::vec2 kSpeedAt{-0.10f, 0.0f};  // the dials, from the face's centre

@@ -391,7 +391,7 @@ TEST_F(GameScreens, InCabInstrumentsLieClearOfTheButtons) {
     for (const View v : {View{"level_incab.png", 1, 0}, View{"level_mouse.png", 2, 1}}) {
         const auto controls = drawnBoxes(v.shot, "controls");
         ASSERT_GT(controls.size(), 10u) << v.shot << ": the window reported too few controls";
-        for (const std::string dial : {"speedometer", "fuelGauge"}) {
+        for (const std::string dial : {"speedometer_rim", "fuelGauge_rim"}) {
             const Region d = dialOnScreen(reply("pose m_camera", v.camera), reply("pose " + dial, v.dial),
                                           reply("scale " + dial, v.dial));
             EXPECT_TRUE(d.x >= 0 && d.y >= 56 && d.x + d.w <= kW && d.y + d.h <= kH)
