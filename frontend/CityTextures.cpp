@@ -5,47 +5,12 @@
 #include <cmath>
 #include <vector>
 
+#include "frontend/PixelOps.h"
+
 namespace frontend {
 namespace {
 
-struct Rgb {
-    float r, g, b;
-};
-Rgb operator*(Rgb a, float k) { return {a.r * k, a.g * k, a.b * k}; }
-Rgb mix(Rgb a, Rgb b, float t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
-
-uint8_t byte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
-
-void put(Pixels& p, int x, int y, Rgb c, float a = 1.0f) {
-    uint8_t* d = &p.rgba[(static_cast<size_t>(y) * p.width + x) * 4];
-    d[0] = byte(c.r);
-    d[1] = byte(c.g);
-    d[2] = byte(c.b);
-    d[3] = byte(a);
-}
-
-float hash(uint32_t seed, int x, int y) {
-    uint32_t h = seed ^ (static_cast<uint32_t>(x) * 0x27d4eb2dU) ^ (static_cast<uint32_t>(y) * 0x165667b1U);
-    h ^= h >> 15;
-    h *= 0x2c1b3c6dU;
-    h ^= h >> 12;
-    h *= 0x297a2d39U;
-    h ^= h >> 15;
-    return static_cast<float>(h & 0xFFFF) / 65535.0f;
-}
-
-// Smooth value noise with period `period` pixels (tiles when the size is a multiple of it).
-float smooth(uint32_t seed, float x, float y, int period, int size) {
-    const int cells = std::max(1, size / period);
-    const float fx = x / period, fy = y / period;
-    const int x0 = static_cast<int>(std::floor(fx)), y0 = static_cast<int>(std::floor(fy));
-    const float tx = fx - x0, ty = fy - y0;
-    auto at = [&](int i, int j) { return hash(seed, ((i % cells) + cells) % cells, ((j % cells) + cells) % cells); };
-    const float sx = tx * tx * (3 - 2 * tx), sy = ty * ty * (3 - 2 * ty);
-    const float a = at(x0, y0) + (at(x0 + 1, y0) - at(x0, y0)) * sx;
-    const float b = at(x0, y0 + 1) + (at(x0 + 1, y0 + 1) - at(x0, y0 + 1)) * sx;
-    return a + (b - a) * sy;
-}
+using namespace pixelops;
 
 bool inside(float u, float v, float u0, float v0, float u1, float v1) { return u >= u0 && u < u1 && v >= v0 && v < v1; }
 
@@ -69,13 +34,13 @@ void facade(Pixels& p, uint32_t seed, Rgb wall, Rgb glass, Rgb frame, float u0, 
             const float u = (x + 0.5f) / w * 4, v = (y + 0.5f) / h * 4;
             const int bx = static_cast<int>(u), by = static_cast<int>(v);
             const float cu = u - bx, cv = v - by;
-            const float grain = 0.93f + 0.07f * hash(seed, x, y) + 0.05f * (smooth(seed, x, y, 32, w) - 0.5f);
+            const float grain = 0.93f + 0.07f * hashNoise(seed, x, y) + 0.05f * (smoothNoise(seed, x, y, 32, w) - 0.5f);
             Rgb c = wall * grain;
             if (bands && cv > 0.9f) c = wall * 0.8f;
             const float pad = 0.035f;
             if (inside(cu, cv, u0 - pad, v0 - pad, u1 + pad, v1 + pad)) c = frame;
             if (inside(cu, cv, u0, v0, u1, v1))
-                c = windowGlass((cu - u0) / (u1 - u0), (cv - v0) / (v1 - v0), hash(seed + 7, bx, by), glass);
+                c = windowGlass((cu - u0) / (u1 - u0), (cv - v0) / (v1 - v0), hashNoise(seed + 7, bx, by), glass);
             if (shutters) {
                 const float sw = (u1 - u0) * 0.45f;
                 if (inside(cu, cv, u0 - sw - pad, v0, u0 - pad, v1) || inside(cu, cv, u1 + pad, v0, u1 + sw + pad, v1))
@@ -95,8 +60,8 @@ void bricks(Pixels& p, uint32_t seed, Rgb brick, Rgb mortar, int rows, int perRo
             const int row = static_cast<int>(v);
             const float u = (x + 0.5f) / w * perRow + (row % 2 ? 0.5f : 0.0f);
             const bool m = std::fmod(v, 1.0f) < 0.14f || std::fmod(u, 1.0f) < 0.05f;
-            const float tone = 0.85f + 0.3f * hash(seed, static_cast<int>(u), row);
-            put(p, x, y, m ? mortar : brick * (tone * (0.95f + 0.05f * hash(seed + 1, x, y))));
+            const float tone = 0.85f + 0.3f * hashNoise(seed, static_cast<int>(u), row);
+            put(p, x, y, m ? mortar : brick * (tone * (0.95f + 0.05f * hashNoise(seed + 1, x, y))));
         }
 }
 
@@ -106,8 +71,8 @@ void paintCity(Pixels& p, const std::string& name) {
     if (name == "asphalt") {
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
-                const float n = smooth(seed, x, y, 64, w) * 0.5f + smooth(seed + 3, x, y, 16, w) * 0.3f;
-                const float speck = hash(seed, x, y);
+                const float n = smoothNoise(seed, x, y, 64, w) * 0.5f + smoothNoise(seed + 3, x, y, 16, w) * 0.3f;
+                const float speck = hashNoise(seed, x, y);
                 Rgb c = mix({0.2f, 0.2f, 0.21f}, {0.3f, 0.3f, 0.31f}, n);
                 if (speck > 0.93f)
                     c = c * 1.25f;
@@ -121,28 +86,29 @@ void paintCity(Pixels& p, const std::string& name) {
                 const float u = (x + 0.5f) / w * 8, v = (y + 0.5f) / h * 8;
                 const int tx = static_cast<int>(u), ty = static_cast<int>(v);
                 const bool grout = std::fmod(u, 1.0f) < 0.06f || std::fmod(v, 1.0f) < 0.06f;
-                const float tone = 0.9f + 0.15f * hash(seed, tx, ty);
+                const float tone = 0.9f + 0.15f * hashNoise(seed, tx, ty);
                 Rgb c = ((tx + ty) % 5 == 0) ? Rgb{0.66f, 0.5f, 0.46f} : Rgb{0.66f, 0.65f, 0.62f};
-                c = grout ? Rgb{0.45f, 0.45f, 0.44f} : c * (tone * (0.96f + 0.04f * hash(seed + 1, x, y)));
+                c = grout ? Rgb{0.45f, 0.45f, 0.44f} : c * (tone * (0.96f + 0.04f * hashNoise(seed + 1, x, y)));
                 put(p, x, y, c);
             }
     } else if (name == "grass") {
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
-                const float n = smooth(seed, x, y, 64, w) * 0.6f + hash(seed, x, y) * 0.4f;
+                const float n = smoothNoise(seed, x, y, 64, w) * 0.6f + hashNoise(seed, x, y) * 0.4f;
                 put(p, x, y, mix({0.24f, 0.42f, 0.17f}, {0.36f, 0.55f, 0.24f}, n));
             }
     } else if (name == "water") {
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
-                const float n = smooth(seed, x, y, 32, w) * 0.6f + smooth(seed + 5, x, y, 8, w) * 0.4f;
+                const float n = smoothNoise(seed, x, y, 32, w) * 0.6f + smoothNoise(seed + 5, x, y, 8, w) * 0.4f;
                 put(p, x, y, mix({0.14f, 0.3f, 0.42f}, {0.3f, 0.5f, 0.62f}, n));
             }
     } else if (name == "roof") {
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
-                const float n = smooth(seed, x, y, 64, w);
-                put(p, x, y, mix({0.38f, 0.38f, 0.38f}, {0.5f, 0.49f, 0.47f}, n) * (0.9f + 0.1f * hash(seed, x, y)));
+                const float n = smoothNoise(seed, x, y, 64, w);
+                put(p, x, y,
+                    mix({0.38f, 0.38f, 0.38f}, {0.5f, 0.49f, 0.47f}, n) * (0.9f + 0.1f * hashNoise(seed, x, y)));
             }
     } else if (name == "bj_brick") {
         bricks(p, seed, {0.42f, 0.44f, 0.47f}, {0.62f, 0.62f, 0.6f}, 24, 8);
@@ -186,7 +152,8 @@ void paintCity(Pixels& p, const std::string& name) {
                 const float u = (x + 0.5f) / w * 4, v = (y + 0.5f) / h * 4;
                 const float cu = std::fmod(u, 1.0f), cv = std::fmod(v, 1.0f);
                 const float sky = 0.5f + 0.5f * std::sin((u + v) * 1.5707963f);  // whole periods over the picture
-                Rgb c = mix({0.16f, 0.3f, 0.38f}, {0.45f, 0.62f, 0.72f}, sky * 0.7f + 0.3f * smooth(seed, x, y, 64, w));
+                Rgb c = mix({0.16f, 0.3f, 0.38f}, {0.45f, 0.62f, 0.72f},
+                            sky * 0.7f + 0.3f * smoothNoise(seed, x, y, 64, w));
                 if (cv > 0.86f) c = {0.2f, 0.26f, 0.3f};                 // the spandrel of each floor
                 if (cu < 0.03f || cv < 0.02f) c = {0.7f, 0.74f, 0.78f};  // mullions
                 put(p, x, y, c);
@@ -196,9 +163,10 @@ void paintCity(Pixels& p, const std::string& name) {
             for (int x = 0; x < w; ++x) {
                 const float u = (x + 0.5f) / w * 4, v = (y + 0.5f) / h * 4;
                 const float cu = std::fmod(u, 1.0f), cv = std::fmod(v, 1.0f);
-                Rgb c = Rgb{0.78f, 0.77f, 0.74f} * (0.92f + 0.08f * hash(seed, x, y));
+                Rgb c = Rgb{0.78f, 0.77f, 0.74f} * (0.92f + 0.08f * hashNoise(seed, x, y));
                 if (cv > 0.28f && cv < 0.78f) {
-                    c = windowGlass(cu, (cv - 0.28f) / 0.5f, hash(seed + 3, static_cast<int>(u), static_cast<int>(v)),
+                    c = windowGlass(cu, (cv - 0.28f) / 0.5f,
+                                    hashNoise(seed + 3, static_cast<int>(u), static_cast<int>(v)),
                                     {0.24f, 0.34f, 0.42f});
                     if (cu < 0.04f) c = {0.55f, 0.56f, 0.58f};
                 }
@@ -214,7 +182,7 @@ void paintCity(Pixels& p, const std::string& name) {
                 if (inside(cu, cv, 0.3f, 0.31f, 0.7f, 0.71f))
                     put(p, x, y,
                         windowGlass((cu - 0.3f) / 0.4f, (cv - 0.31f) / 0.4f,
-                                    hash(seed, static_cast<int>(x * 4 / w), static_cast<int>(y * 4 / h)),
+                                    hashNoise(seed, static_cast<int>(x * 4 / w), static_cast<int>(y * 4 / h)),
                                     {0.25f, 0.3f, 0.33f}));
             }
     } else if (name == "shopfront") {
@@ -226,7 +194,7 @@ void paintCity(Pixels& p, const std::string& name) {
                     // A lit shop seen through its window: shelves, the floor, a glass door.
                     c = mix({1.0f, 0.95f, 0.82f}, {0.75f, 0.68f, 0.55f}, v);
                     if (std::fmod(v * 6.0f, 1.0f) < 0.1f && v < 0.8f) c = {0.55f, 0.4f, 0.3f};
-                    if (hash(seed, static_cast<int>(u * 24), static_cast<int>(v * 12)) < 0.3f && v < 0.8f)
+                    if (hashNoise(seed, static_cast<int>(u * 24), static_cast<int>(v * 12)) < 0.3f && v < 0.8f)
                         c = c * 0.75f;
                     if (u > 0.42f && u < 0.58f) c = mix({0.5f, 0.6f, 0.65f}, {0.35f, 0.42f, 0.48f}, v);
                     if (std::fabs(u - 0.42f) < 0.012f || std::fabs(u - 0.58f) < 0.012f) c = {0.2f, 0.2f, 0.22f};
@@ -237,7 +205,7 @@ void paintCity(Pixels& p, const std::string& name) {
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
                 const float u = (x + 0.5f) / w, v = (y + 0.5f) / h;
-                Rgb c = Rgb{0.55f, 0.54f, 0.52f} * (0.92f + 0.08f * hash(seed, x / 16, y / 16));
+                Rgb c = Rgb{0.55f, 0.54f, 0.52f} * (0.92f + 0.08f * hashNoise(seed, x / 16, y / 16));
                 if (std::fmod(u * 4, 1.0f) < 0.02f || std::fmod(v * 3, 1.0f) < 0.03f) c = c * 0.8f;
                 if (inside(std::fmod(u * 2, 1.0f), v, 0.3f, 0.25f, 0.7f, 0.6f)) c = {0.25f, 0.3f, 0.34f};
                 put(p, x, y, c);

@@ -7,10 +7,13 @@
 #include <vector>
 
 #include "engine/render/PictureColours.h"
+#include "frontend/PixelOps.h"
 
 namespace frontend {
 
 namespace {
+
+using namespace pixelops;
 
 constexpr float kPi = 3.14159265f;
 
@@ -24,31 +27,8 @@ Col mixCol(Col x, Col y, float t) {
 }
 
 Col hsvCol(float h, float s, float v) {
-    h = std::fmod(h, 1.0f);
-    if (h < 0) h += 1.0f;
-    const float c = v * s, x = c * (1 - std::fabs(std::fmod(h * 6, 2.0f) - 1)), m = v - c;
-    Col o{0, 0, 0};
-    switch (static_cast<int>(h * 6) % 6) {
-        case 0:
-            o = {c, x, 0};
-            break;
-        case 1:
-            o = {x, c, 0};
-            break;
-        case 2:
-            o = {0, c, x};
-            break;
-        case 3:
-            o = {0, x, c};
-            break;
-        case 4:
-            o = {x, 0, c};
-            break;
-        default:
-            o = {c, 0, x};
-            break;
-    }
-    return {o.r + m, o.g + m, o.b + m};
+    const Rgb c = hsv(h, s, v);
+    return {c.r, c.g, c.b};
 }
 
 struct V2 {
@@ -112,8 +92,7 @@ public:
         px_ = 1.0f / static_cast<float>(std::max(1, std::min(p.width, p.height)));
     }
     ~Painter() {
-        for (size_t i = 0; i < buf_.size(); ++i)
-            p_.rgba[i] = static_cast<uint8_t>(std::clamp(buf_[i], 0.0f, 1.0f) * 255.0f + 0.5f);
+        for (size_t i = 0; i < buf_.size(); ++i) p_.rgba[i] = byte(buf_[i]);
     }
     template <class Sdf>
     void fill(Sdf&& sdf, Col c) {

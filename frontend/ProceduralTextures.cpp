@@ -7,64 +7,13 @@
 #include <vector>
 
 #include "frontend/Pictures.h"
+#include "frontend/PixelOps.h"
 
 namespace frontend {
 
 namespace {
 
-struct Rgb {
-    float r, g, b;
-};
-
-Rgb hsv(float h, float s, float v) {
-    h = std::fmod(h, 1.0f);
-    if (h < 0) h += 1.0f;
-    const float c = v * s, x = c * (1 - std::fabs(std::fmod(h * 6, 2.0f) - 1)), m = v - c;
-    Rgb o{0, 0, 0};
-    const int seg = static_cast<int>(h * 6) % 6;
-    switch (seg) {
-        case 0:
-            o = {c, x, 0};
-            break;
-        case 1:
-            o = {x, c, 0};
-            break;
-        case 2:
-            o = {0, c, x};
-            break;
-        case 3:
-            o = {0, x, c};
-            break;
-        case 4:
-            o = {x, 0, c};
-            break;
-        default:
-            o = {c, 0, x};
-            break;
-    }
-    return {o.r + m, o.g + m, o.b + m};
-}
-
-Rgb mix(Rgb a, Rgb b, float t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
-
-uint8_t byte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
-
-void put(Pixels& p, int x, int y, Rgb c, float a = 1.0f) {
-    uint8_t* d = &p.rgba[(static_cast<size_t>(y) * p.width + x) * 4];
-    d[0] = byte(c.r);
-    d[1] = byte(c.g);
-    d[2] = byte(c.b);
-    d[3] = byte(a);
-}
-
-// Cheap value noise for surface grain.
-float noise(uint32_t seed, int x, int y) {
-    uint32_t h = seed ^ (static_cast<uint32_t>(x) * 0x27d4eb2dU) ^ (static_cast<uint32_t>(y) * 0x165667b1U);
-    h ^= h >> 15;
-    h *= 0x2c1b3c6dU;
-    h ^= h >> 12;
-    return static_cast<float>(h & 0xFFFF) / 65535.0f;
-}
+using namespace pixelops;
 
 std::string lower(std::string_view s) {
     std::string o(s);
@@ -174,8 +123,8 @@ void paintSkin(Pixels& p, int number) {
             }
             if (k >= 6 && k < 12 && v > 0.88f) c = dark;  // the second six carry a dark skirt
             if (k == 12 && (static_cast<int>(u * 16) % 2 == 0) && v > 0.3f && v < 0.4f) c = white;  // dashes
-            const float grain = 0.96f + 0.04f * noise(static_cast<uint32_t>(number), x, y);
-            put(p, x, y, {c.r * grain, c.g * grain, c.b * grain});
+            const float grain = 0.96f + 0.04f * quickNoise(static_cast<uint32_t>(number), x, y);
+            put(p, x, y, c * grain);
         }
 }
 
@@ -183,7 +132,7 @@ void paintSurface(Pixels& p, const std::string& kind, uint32_t seed) {
     const int w = p.width, h = p.height;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            const float u = (x + 0.5f) / w, v = (y + 0.5f) / h, n = noise(seed, x, y);
+            const float u = (x + 0.5f) / w, v = (y + 0.5f) / h, n = quickNoise(seed, x, y);
             Rgb c{0.5f, 0.5f, 0.5f};
             if (kind == "road") {
                 c = mix({0.22f, 0.22f, 0.24f}, {0.3f, 0.3f, 0.32f}, n);
@@ -241,7 +190,7 @@ void paintBadge(Pixels& p, uint32_t hash) {
                 continue;
             }
             const float shade = 1.0f - 0.18f * (v + 1) * 0.5f;  // lighter at the top
-            Rgb c = d > 0.86f ? rim : Rgb{fill.r * shade, fill.g * shade, fill.b * shade};
+            Rgb c = d > 0.86f ? rim : fill * shade;
             put(p, x, y, c, 1.0f);
         }
 }
