@@ -52,12 +52,26 @@ RUN_UP_MAX = 345.0       # this far (one station set-up to the next)
 STUB_LENGTH = 1300.0     # the access street from a motorway's end to its station
 RING_GAP = 500.0         # the ring expressway runs this far outside the grid
 RING_CORNER = 400.0      # radius of its corners
-MAX_MINUTES = 13.0       # the slowest route may take this long by the estimate
-CANDIDATES = 24          # routes tried for each table row; the quickest is kept
 SPEED = {"street": 60.0, "avenue": 80.0, "ring": 100.0, "motorway": 100.0}  # km/h
 RAMP_EVERY = 4           # a ramp to the ring at every fourth boundary street
 SIGNALS_NEAR = 450.0     # junctions this close to a route's path have their signals
 CITY_KINDS = ("street", "avenue")  # roads with blocks, bays and crossings
+
+# How a table row's route is picked from the candidates the search finds: the estimate that ranks
+# them (seconds), how many candidates are gathered, and the slowest one allowed (minutes). The
+# quickest is kept.
+PICK_BY_DRIVE_TIME = (lambda route: route.estimate(), 24, 13.0)
+PICK_BY_PLAIN_TIME = (lambda route: route.plain_estimate(), 12, 13.5)
+# The route files are the game's behaviour contract (the autopilot is tuned on them), so every row
+# keeps the pick its route was made with: Beijing's first twelve routes were picked by drive time,
+# these rows' routes by the plain estimate. (By drive time Beijing's row 12, 奥体 -> 清华, has no
+# route at all: the one it has takes 13.6 minutes by that estimate.) New rows take drive time.
+PLAIN_TIME_ROWS = {"beijing": range(12, 14), "guangzhou": range(12), "shanghai": range(12)}
+
+
+def pick_for(key, row):
+    return PICK_BY_PLAIN_TIME if row in PLAIN_TIME_ROWS.get(key, ()) else PICK_BY_DRIVE_TIME
+
 
 CITY_OFFSET = {"beijing": 0, "guangzhou": 16, "shanghai": 28}
 CITY_ROWS = {"beijing": 14, "guangzhou": 12, "shanghai": 12}
@@ -595,6 +609,18 @@ class Route:
                         t += 40.0 if o.kind in ("ring", "motorway") else 20.0
         return t
 
+    def plain_estimate(self):
+        """The plainer estimate some rows' routes were picked by: the roads at nine tenths of their
+        speed, seven seconds at every signal and five at every turn, and the stops."""
+        t = 50.0
+        last = len(self.steps) - 1
+        for k, (e, _) in enumerate(self.steps):
+            used = self.d1 if k == 0 else (self.d2 if k == last else e.length)
+            t += used / (SPEED[e.kind] * 0.9 / 3.6)
+        signals = sum(1 for n in self.nodes() if len(self.city.adj.get(n, [])) >= 3)
+        turns = sum(1 for t_ in self.turns if t_[1] in ("left", "right"))
+        return t + signals * 7.0 + turns * 5.0
+
     def nodes(self):
         return [self.steps[0][0].other(self.steps[0][1])] + [e.other(f) for e, f in self.steps[1:]]
 
@@ -741,8 +767,9 @@ def dedupe(pts, tol=0.5):
     return out
 
 
-def find_route(city, origin, destination, target, rng, attempts=600):
-    """A trail from the origin's bay to the destination's bay `target` units long.
+def find_route(city, origin, destination, target, rng, pick, attempts=600):
+    """A trail from the origin's bay to the destination's bay `target` units long, the quickest of
+    the candidates by `pick` (see PICK_BY_DRIVE_TIME).
 
     The pickup bay lies on a block that leads into the origin's node, far enough from the block's
     start for the straight run-up. The terminal bay lies on a block at the destination's node:
@@ -772,6 +799,7 @@ def find_route(city, origin, destination, target, rng, attempts=600):
             if e.allowed(q):
                 ends.append((q, e, q, (100.0, e.length - 110.0)))
 
+    rank, candidates, max_minutes = pick
     found = []
     for attempt in range(attempts):
         start, p = rng.choice(starts)
@@ -809,14 +837,14 @@ def find_route(city, origin, destination, target, rng, attempts=600):
         route.build()
         if abs(polyline_length(route.path) - target) > 1.0:
             continue
-        if route.estimate() > MAX_MINUTES * 60.0:
+        if rank(route) > max_minutes * 60.0:
             continue
         found.append(route)
-        if len(found) >= CANDIDATES:
+        if len(found) >= candidates:
             break
     if found:
         # The quickest of the candidates: long routes take the ring and the motorways.
-        return min(found, key=lambda r: r.estimate())
+        return min(found, key=rank)
     raise RuntimeError(f"{city.key}: no route {origin} -> {destination} of {target} units")
 
 
@@ -1355,7 +1383,7 @@ def compose(city, row, rng_seed):
     build_index = CITY_OFFSET[key] + row + 1
     target = km * 200.0
     rng = random.Random(rng_seed)
-    route = find_route(city, origin, dest, target, rng)
+    route = find_route(city, origin, dest, target, rng, pick_for(key, row))
     estimate = route.estimate()
     path = route.path
     cum = cumulative(path)
