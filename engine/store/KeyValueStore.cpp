@@ -43,6 +43,10 @@ constexpr const char* kCreateSchema =
     "ival INTEGER, fval REAL, sval TEXT)";
 constexpr const char* kExpectedColumns[] = {"key", "type", "ival", "fval", "sval"};
 
+// How long opening waits for another program that holds the store for a moment (it is reading it,
+// writing a change, or letting go of it) before it takes the store for in use.
+constexpr int kOpenWaitMs = 200;
+
 int typeCode(KeyValueStore::Type t) {
     switch (t) {
         case KeyValueStore::Type::Int:
@@ -249,7 +253,7 @@ Verdict examine(const std::string& path, sqlite3*& db, std::unordered_map<std::s
     }
     // While checking, leave a suspect file exactly as it is: no checkpoint into it when we let go.
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    sqlite3_busy_timeout(db, 200);
+    sqlite3_busy_timeout(db, kOpenWaitMs);
 
     std::string text, err;
     int64_t number = 0;
@@ -432,6 +436,9 @@ Created createFresh(const std::string& path, sqlite3*& out, std::string& reason,
     }
     if (ok) {
         code = sqlite3_open_v2(sqliteName(path).c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        // Once in place the store is everyone's: a program starting at the same moment may be taking
+        // its first look at it right now.
+        if (code == SQLITE_OK) sqlite3_busy_timeout(db, kOpenWaitMs);
         ok = code == SQLITE_OK && queryFirst(db, "PRAGMA journal_mode = WAL", text, number, err, code);
         if (code != SQLITE_OK && err.empty()) err = sqlite3_errstr(code);
         if (!ok && db) diskFull = meansDiskFull(sqlite3_extended_errcode(db), sqlite3_system_errno(db));

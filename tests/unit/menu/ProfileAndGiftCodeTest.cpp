@@ -1,5 +1,8 @@
 // Founding the company with the icon chooser, the developer company setting, and gift codes.
+#include <stdlib.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 
 #include "game/menu/Mui_IconChooseView.h"
@@ -128,7 +131,10 @@ TEST_F(MenuTest, TheDeveloperCompanyGrantsItsCurrencyOnceAtCreation) {
 }
 
 TEST(MenuSettingsFile, ReadsTheDeveloperNameAndKeepsTheDefaultOtherwise) {
-    const std::string path = ::testing::TempDir() + "menu_settings.json";
+    // A folder of its own: ctest runs the tests side by side, and other checkouts' tests too.
+    std::string folder = (std::filesystem::temp_directory_path() / "citybus-menu-settings-XXXXXX").string();
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    const std::string path = folder + "/menu_settings.json";
     const std::string named = R"({"developerCompanyName":"开发公司"})";
     struct Case {
         std::string body;
@@ -154,7 +160,8 @@ TEST(MenuSettingsFile, ReadsTheDeveloperNameAndKeepsTheDefaultOtherwise) {
     MenuSettings::Reset();
     MenuSettings::LoadFile(path + ".missing");
     EXPECT_EQ(MenuSettings::DeveloperCompanyName(), "lumfard");
-    std::remove(path.c_str());
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
 }
 
 // ---- gift codes -------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
+#include <functional>
 
 namespace failing {
 
@@ -65,6 +66,8 @@ public:
     }
     ~FailingFileLayer() {
         Set(Fault::None);
+        OnOpened() = nullptr;
+        OnLockRefused() = nullptr;
         sqlite3_vfs_unregister(&shim());
         sqlite3_vfs_register(real(), 1);
     }
@@ -77,6 +80,18 @@ public:
     }
     // Operations refused since the fault was set.
     int Refusals() const { return refusals(); }
+
+    // Called on the calling thread once the system's layer has answered: a file was opened (its name
+    // and SQLite's open flags), or a lock on a file was refused because another connection holds it.
+    // The way a test makes another program act at that very moment. Cleared with the layer.
+    static std::function<void(const char* name, int flags)>& OnOpened() {
+        static std::function<void(const char*, int)> f;
+        return f;
+    }
+    static std::function<void()>& OnLockRefused() {
+        static std::function<void()> f;
+        return f;
+    }
 
 private:
     struct File {
@@ -133,7 +148,11 @@ private:
             x.xFileSize = [](sqlite3_file* f, sqlite3_int64* out) {
                 return inner(f)->pMethods->xFileSize(inner(f), out);
             };
-            x.xLock = [](sqlite3_file* f, int l) { return inner(f)->pMethods->xLock(inner(f), l); };
+            x.xLock = [](sqlite3_file* f, int l) {
+                const int rc = inner(f)->pMethods->xLock(inner(f), l);
+                if (rc == SQLITE_BUSY && OnLockRefused()) OnLockRefused()();
+                return rc;
+            };
             x.xUnlock = [](sqlite3_file* f, int l) { return inner(f)->pMethods->xUnlock(inner(f), l); };
             x.xCheckReservedLock = [](sqlite3_file* f, int* out) {
                 return inner(f)->pMethods->xCheckReservedLock(inner(f), out);
@@ -188,6 +207,7 @@ private:
         const int rc = real()->xOpen(real(), name, f->real, flags, outFlags);
         if (f->real->pMethods == nullptr) return rc;
         file->pMethods = methods();
+        if (rc == SQLITE_OK && name != nullptr && OnOpened()) OnOpened()(name, flags);
         return rc;
     }
 };

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -266,16 +267,16 @@ TEST_F(StoreFaultsTest, TwoProgramsCreatingTheStoreAtOnceEndUpWithOneWholeStore)
                 if (read(ready[0], &go, 1) != 1) _exit(3);
                 auto store = KeyValueStore::Open(file.string());
                 if (!store->isPersistent()) _exit(1);
-                for (int attempt = 0; attempt < 2000; ++attempt) {
-                    store->SetInt("writer" + std::to_string(k), 1);
-                    store->Commit();
-                    if (store->PendingCount() == 0) {
-                        store.reset();
-                        _exit(0);
-                    }
+                // The other program may hold the file for a moment while it writes: try again until it
+                // lets go, for as long as a loaded machine could keep it.
+                const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+                store->SetInt("writer" + std::to_string(k), 1);
+                for (store->Commit(); store->PendingCount() > 0; store->Commit()) {
+                    if (std::chrono::steady_clock::now() > giveUp) _exit(2);
                     usleep(1000);
                 }
-                _exit(2);
+                store.reset();
+                _exit(0);
             }
         }
         close(ready[0]);
@@ -287,10 +288,16 @@ TEST_F(StoreFaultsTest, TwoProgramsCreatingTheStoreAtOnceEndUpWithOneWholeStore)
             waitpid(child, &status, 0);
             if (WIFEXITED(status) && WEXITSTATUS(status) == 0) ++ok;
         }
-        const bool leftovers = namesIn(dir) != std::vector<std::string>{"citybus.db"};
         std::string moved;
-        auto store = KeyValueStore::Open(file.string(), &moved);
-        const bool bothKept = store->GetInt("writer0") == 1 && store->GetInt("writer1") == 1;
+        bool bothKept = false;
+        {
+            auto store = KeyValueStore::Open(file.string(), &moved);
+            bothKept = store->GetInt("writer0") == 1 && store->GetInt("writer1") == 1;
+        }
+        // Two programs that close at the same instant are each not the last, so SQLite may leave its
+        // log next to the store for the next one to open; that one, alone, folds it in as it closes.
+        // Anything else left is a half-made store.
+        const bool leftovers = namesIn(dir) != std::vector<std::string>{"citybus.db"};
         if (ok == 2 && moved.empty() && bothKept && !leftovers)
             ++whole;
         else
@@ -298,6 +305,38 @@ TEST_F(StoreFaultsTest, TwoProgramsCreatingTheStoreAtOnceEndUpWithOneWholeStore)
                           << "', both kept " << bothKept << ", " << namesIn(dir).size() << " files";
     }
     EXPECT_EQ(whole, rounds);
+}
+
+// The program that made the store, opening it once it is in place, may find another program taking
+// its first look at it (here holding the whole file): it waits for the look to end rather than take
+// its own new store for one in use.
+TEST_F(StoreFaultsTest, AStoreJustPutInPlaceWaitsForAnotherProgramsFirstLook) {
+    sqlite3* other = nullptr;
+    bool looked = false, refused = false;
+    failing::FailingFileLayer::OnOpened() = [&](const char* name, int flags) {
+        if (looked || !(flags & SQLITE_OPEN_MAIN_DB) || fs::path(name).filename() != file.filename()) return;
+        looked = true;  // (its own opening comes through here too)
+        ASSERT_EQ(sqlite3_open_v2(name, &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; SELECT count(*) FROM kv;",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+    };
+    // Its look ends the moment the store is refused to the program that made it.
+    failing::FailingFileLayer::OnLockRefused() = [&] {
+        if (!other) return;
+        refused = true;
+        sqlite3_close_v2(other);
+        other = nullptr;
+    };
+    auto store = KeyValueStore::Open(file.string());
+    failing::FailingFileLayer::OnOpened() = nullptr;
+    failing::FailingFileLayer::OnLockRefused() = nullptr;
+    if (other) sqlite3_close_v2(other);
+    EXPECT_TRUE(refused) << "the other program's look was never in the way";
+    EXPECT_TRUE(store->isPersistent()) << joinedLog();
+    store->SetInt("money", 1);
+    store->Commit();
+    EXPECT_EQ(store->PendingCount(), 0u);
 }
 
 }  // namespace
