@@ -19,6 +19,7 @@
 #include "engine/render/RenderData.h"
 #include "frontend/SceneRenderer.h"
 #include "frontend/Window.h"
+#include "tests/render/RenderWindow.h"
 #include "game/bus/PlayerCtr.h"
 #include "vehicle/VehicleController.h"
 
@@ -30,12 +31,6 @@ constexpr int kW = 1280, kH = 720;
 constexpr int kBus = 9;                                // a 12 m city bus with two doors
 const glm::vec4 kRiderCoat{0.95f, 0.1f, 0.85f, 1.0f};  // a magenta no other part of the scene has
 
-std::string outDir() {
-    const char* d = std::getenv("CITYBUS_RENDER_OUT");
-    std::string dir = d && *d ? d : "render-out";
-    std::filesystem::create_directories(dir);
-    return dir;
-}
 
 using Pixel = glm::vec3;
 bool magenta(Pixel c) { return c.r > c.g + 0.2f && c.b > c.g + 0.15f; }
@@ -69,17 +64,8 @@ protected:
         Engine::Frame(1.0f / 60.0f);
         look = bus->GetComponent<content::BusLook>();
         vehicle = bus->GetComponent<vehicle::VehicleController>();
-        frontend::WindowOptions o;
-        o.width = kW;
-        o.height = kH;
-        o.vsync = false;
         std::string error;
-        bool opened = window.open(o, error);
-        for (int attempt = 0; !opened && attempt < 5; ++attempt) {
-            SDL_Delay(200);
-            opened = window.open(o, error);
-        }
-        ASSERT_TRUE(opened) << error;
+        ASSERT_TRUE(render_check::OpenWindow(window, kW, kH, error)) << error;
     }
     void TearDown() override {
         window.close();
@@ -95,17 +81,7 @@ protected:
                                               "Sitting");
     }
     std::vector<unsigned char> shoot(const std::string& name, int frames = 3) {
-        std::vector<unsigned char> px;
-        int w = 0, h = 0;
-        for (int i = 0; i < frames; ++i) {
-            window.pumpEvents();
-            Engine::Frame(1.0f / 60.0f);
-            window.draw();
-        }
-        EXPECT_TRUE(window.readPixels(px, w, h));
-        std::string error;
-        EXPECT_TRUE(window.screenshot(outDir() + "/" + name, error)) << error;
-        return px;
+        return render_check::Shoot(window, name, frames);
     }
     void lookFrom(glm::vec3 eye, glm::vec3 at) {
         camera->transform.localPosition = eye;

@@ -19,6 +19,7 @@
 #include "frontend/Png.h"
 #include "frontend/SceneRenderer.h"
 #include "frontend/Window.h"
+#include "tests/render/RenderWindow.h"
 
 using namespace engine;
 
@@ -60,12 +61,6 @@ struct Shot {
 bool reddish(glm::vec3 c) { return c.r > 0.35f && c.r > 2.0f * c.g && c.r > 2.0f * c.b; }
 bool whiteish(glm::vec3 c) { return c.r > 0.85f && c.g > 0.85f && c.b > 0.85f; }
 
-std::string outDir() {
-    const char* d = std::getenv("CITYBUS_RENDER_OUT");
-    std::string dir = d && *d ? d : "render-out";
-    std::filesystem::create_directories(dir);
-    return dir;
-}
 
 struct Handles {
     GameObject* camera = nullptr;
@@ -177,18 +172,8 @@ protected:
         SceneManager::LoadScene("RenderCheck");
         Engine::Frame(1.0f / 60.0f);
         ASSERT_NE(h.box, nullptr);
-        frontend::WindowOptions o;
-        o.width = kW;
-        o.height = kH;
-        o.vsync = false;
         std::string error;
-        // A display server that is still starting (or restarting) may refuse the first try.
-        bool opened = window.open(o, error);
-        for (int attempt = 0; !opened && attempt < 5; ++attempt) {
-            SDL_Delay(200);
-            opened = window.open(o, error);
-        }
-        ASSERT_TRUE(opened) << error;
+        ASSERT_TRUE(render_check::OpenWindow(window, kW, kH, error)) << error;
         ASSERT_EQ(window.pixelWidth(), kW);
     }
     void TearDown() override {
@@ -207,7 +192,7 @@ protected:
         EXPECT_TRUE(window.readPixels(s.px, s.w, s.h));
         if (saveAs) {
             std::string error;
-            EXPECT_TRUE(window.screenshot(outDir() + "/" + saveAs, error)) << error;
+            EXPECT_TRUE(window.screenshot(render_check::OutDir() + "/" + saveAs, error)) << error;
         }
         return s;
     }
@@ -404,7 +389,7 @@ TEST_F(RenderCheck, TypedAndComposedTextGoesIntoTheFocusedField) {
 
 TEST_F(RenderCheck, ScreenshotIsThePngOfTheLastFrame) {
     const Shot s = frame();
-    const std::string path = outDir() + "/roundtrip.png";
+    const std::string path = render_check::OutDir() + "/roundtrip.png";
     std::string error;
     ASSERT_TRUE(window.screenshot(path, error)) << error;
     frontend::RgbaImage img;

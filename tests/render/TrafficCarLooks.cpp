@@ -15,6 +15,7 @@
 #include "engine/render/RenderData.h"
 #include "frontend/SceneRenderer.h"
 #include "frontend/Window.h"
+#include "tests/render/RenderWindow.h"
 #include "traffic/TrafficCarLook.h"
 
 using namespace engine;
@@ -23,12 +24,6 @@ namespace {
 
 constexpr int kW = 1280, kH = 720;
 
-std::string outDir() {
-    const char* d = std::getenv("CITYBUS_RENDER_OUT");
-    std::string dir = d && *d ? d : "render-out";
-    std::filesystem::create_directories(dir);
-    return dir;
-}
 
 class TrafficCarLooks : public ::testing::TestWithParam<int> {
 protected:
@@ -49,17 +44,8 @@ protected:
         });
         SceneManager::LoadScene("Cars");
         Engine::Frame(1.0f / 60.0f);
-        frontend::WindowOptions o;
-        o.width = kW;
-        o.height = kH;
-        o.vsync = false;
         std::string error;
-        bool opened = window.open(o, error);
-        for (int attempt = 0; !opened && attempt < 5; ++attempt) {
-            SDL_Delay(200);
-            opened = window.open(o, error);
-        }
-        ASSERT_TRUE(opened) << error;
+        ASSERT_TRUE(render_check::OpenWindow(window, kW, kH, error)) << error;
     }
     void TearDown() override {
         window.close();
@@ -70,17 +56,7 @@ protected:
     std::vector<unsigned char> shoot(glm::vec3 eye, const std::string& name) {
         camera->transform.localPosition = eye;
         camera->transform.LookAt({0, 0.9f, 0});
-        std::vector<unsigned char> px;
-        int w = 0, h = 0;
-        for (int i = 0; i < 3; ++i) {
-            window.pumpEvents();
-            Engine::Frame(1.0f / 60.0f);
-            window.draw();
-        }
-        EXPECT_TRUE(window.readPixels(px, w, h));
-        std::string error;
-        EXPECT_TRUE(window.screenshot(outDir() + "/" + name, error)) << error;
-        return px;
+        return render_check::Shoot(window, name);
     }
     static int count(const std::vector<unsigned char>& px, const std::function<bool(glm::vec3)>& test) {
         int n = 0;
