@@ -31,7 +31,6 @@ constexpr int kW = 1280, kH = 720;
 constexpr int kBus = 9;                                // a 12 m city bus with two doors
 const glm::vec4 kRiderCoat{0.95f, 0.1f, 0.85f, 1.0f};  // a magenta no other part of the scene has
 
-
 using Pixel = glm::vec3;
 bool magenta(Pixel c) { return c.r > c.g + 0.2f && c.b > c.g + 0.15f; }
 bool amber(Pixel c) { return c.r > 0.8f && c.g > 0.4f && c.g < 0.75f && c.b < 0.3f; }

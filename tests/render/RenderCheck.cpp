@@ -61,7 +61,6 @@ struct Shot {
 bool reddish(glm::vec3 c) { return c.r > 0.35f && c.r > 2.0f * c.g && c.r > 2.0f * c.b; }
 bool whiteish(glm::vec3 c) { return c.r > 0.85f && c.g > 0.85f && c.b > 0.85f; }
 
-
 struct Handles {
     GameObject* camera = nullptr;
     GameObject* box = nullptr;

@@ -24,7 +24,6 @@ namespace {
 
 constexpr int kW = 1280, kH = 720;
 
-
 class TrafficCarLooks : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
