@@ -14,6 +14,11 @@ struct Lifetime {
     bool alive = true;
 };
 
+namespace internal {
+// Moves StructureEpoch() on (see Object.h).
+void structureChanged();
+}  // namespace internal
+
 // Base of everything a handle can point at. A copy gets an identity of its own.
 class Trackable {
 public:
@@ -25,7 +30,10 @@ public:
     const std::shared_ptr<Lifetime>& lifetime() const { return life_; }
     bool isAlive() const { return life_->alive; }
     // Destroyed objects read as null at once, even before their memory goes at the end of the frame.
-    void markDestroyed() { life_->alive = false; }
+    void markDestroyed() {
+        life_->alive = false;
+        internal::structureChanged();
+    }
 
 private:
     std::shared_ptr<Lifetime> life_;

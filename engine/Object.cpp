@@ -174,8 +174,21 @@ void Transform::LookAt(const glm::vec3& target, const glm::vec3& up) {
 
 // ---- game objects -----------------------------------------------------------------------------
 
-GameObject::GameObject(std::string n) : name(std::move(n)) { transform.owner_ = this; }
-GameObject::~GameObject() = default;
+namespace {
+uint64_t& structureEpoch() {
+    static uint64_t epoch = 1;
+    return epoch;
+}
+}  // namespace
+
+void internal::structureChanged() { ++structureEpoch(); }
+uint64_t StructureEpoch() { return structureEpoch(); }
+
+GameObject::GameObject(std::string n) : name(std::move(n)) {
+    transform.owner_ = this;
+    internal::structureChanged();
+}
+GameObject::~GameObject() { internal::structureChanged(); }
 
 Scene* GameObject::scene() const {
     const GameObject* g = this;
@@ -205,6 +218,7 @@ void GameObject::SetActive(bool on) {
     const bool before = activeInHierarchy();
     activeSelf_ = on;
     ++hierarchyEpoch();
+    internal::structureChanged();
     if (before != activeInHierarchy()) refreshActiveState();
 }
 
@@ -243,6 +257,7 @@ std::unique_ptr<GameObject> GameObject::detachChild(GameObject* c) {
     owned->parent_ = nullptr;
     ++hierarchyEpoch();
     ++parentEpoch();
+    internal::structureChanged();
     return owned;
 }
 
@@ -250,6 +265,7 @@ void GameObject::adoptChild(std::unique_ptr<GameObject> c, int index) {
     c->parent_ = this;
     ++hierarchyEpoch();
     ++parentEpoch();
+    internal::structureChanged();
     c->scene_ = nullptr;
     if (index < 0 || index > childCount())
         children_.push_back(std::move(c));
@@ -326,6 +342,7 @@ GameObject* GameObject::FindDeep(std::string_view childName) const {
 void GameObject::attach(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->bindTo(this);
+    internal::structureChanged();
     components_.push_back(std::move(c));
     raw->life.order = internal::takeOrder();
     raw->life.hooks = internal::hooksOf(raw);
@@ -374,11 +391,13 @@ void GameObject::removeDeadComponents() {
 
 Component::~Component() {
     if (life.listed) internal::setListed(this, false);
+    internal::structureChanged();
 }
 
 void Component::setEnabled(bool on) {
     if (enabled_ == on) return;
     enabled_ = on;
+    internal::structureChanged();
     internal::refreshComponent(this);
 }
 

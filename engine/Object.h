@@ -97,6 +97,11 @@ private:
     const glm::mat4& world() const;
 };
 
+// Moves on whenever an object or component comes or goes, an object changes its parent or its
+// active flag, or a component its enabled flag: while it stands still, a walk of the scenes finds
+// the same objects and components (their fields may still change), so what it found can be kept.
+uint64_t StructureEpoch();
+
 glm::quat eulerToQuat(const glm::vec3& degrees);
 glm::vec3 quatToEuler(const glm::quat& q);
 
@@ -213,8 +218,8 @@ private:
 // Behaviour attached to a GameObject. The engine calls the hooks; code never calls them itself.
 class Component : public Trackable {
 public:
-    Component() = default;
-    Component(const Component& o) : Trackable(o), enabled_(o.enabled_) {}
+    Component() { internal::structureChanged(); }
+    Component(const Component& o) : Trackable(o), enabled_(o.enabled_) { internal::structureChanged(); }
     Component& operator=(const Component&) = delete;
     ~Component() override;
 

@@ -40,11 +40,13 @@ std::unique_ptr<GameObject> Scene::detachRoot(GameObject* g) {
     auto owned = std::move(*it);
     roots_.erase(it);
     owned->setSceneRoot(nullptr);
+    internal::structureChanged();
     return owned;
 }
 
 void Scene::adoptRoot(std::unique_ptr<GameObject> g, int index) {
     g->setSceneRoot(this);
+    internal::structureChanged();
     if (index < 0 || index > static_cast<int>(roots_.size()))
         roots_.push_back(std::move(g));
     else
@@ -54,6 +56,7 @@ void Scene::adoptRoot(std::unique_ptr<GameObject> g, int index) {
 void Scene::destroyAll() {
     for (auto& g : roots_) g->destroyNow();
     roots_.clear();
+    internal::structureChanged();
 }
 
 // ---- registry and loading ---------------------------------------------------------------------

@@ -284,41 +284,6 @@ void upload(GLuint& vao, GLuint& vbo, GLuint& ebo, const std::vector<Vertex>& v,
     glBindVertexArray(0);
 }
 
-void walk(engine::GameObject* g, const glm::mat4& parentWorld, SceneSnapshot& s) {
-    if (!g->activeSelf()) return;
-    if (auto* canvas = g->GetComponent<engine::Canvas>(); canvas && canvas->enabled()) return;
-    const glm::mat4 world = parentWorld * g->transform.localMatrix();
-    for (auto& c : g->components()) {
-        if (!c->isAlive() || !c->enabled()) continue;
-        engine::Component* comp = c.get();
-        if (auto* mr = dynamic_cast<engine::MeshRenderer*>(comp)) {
-            if (!mr->mesh) continue;
-            engine::MaterialPtr mat;
-            for (auto& m : mr->materials)
-                if (m) {
-                    mat = m;
-                    break;
-                }
-            s.items.push_back({world, mr->mesh, mat, g->layer, mr->castShadows, mr->drawDistance});
-        } else if (auto* lr = dynamic_cast<engine::LineRenderer*>(comp)) {
-            if (lr->positionCount() >= 2)
-                s.lines.push_back({lr, lr->useWorldSpace ? glm::mat4(1.0f) : world, g->layer});
-        } else if (auto* cam = dynamic_cast<engine::Camera*>(comp)) {
-            s.cameras.push_back({cam, world});
-        } else if (auto* light = dynamic_cast<engine::Light*>(comp)) {
-            if (!s.hasLight) {
-                s.hasLight = true;
-                const glm::vec3 forward = glm::normalize(glm::vec3(world[2]));
-                s.toLight = -forward;
-                s.lightColor = light->color;
-                s.lightIntensity = light->intensity;
-                s.lightShadows = light->shadows;
-            }
-        }
-    }
-    for (auto& ch : g->children()) walk(ch.get(), world, s);
-}
-
 // A box drawn without mirroring: its faces turn counter-clockwise towards whoever sees them.
 bool closedOutward(const SceneSnapshot::Item& it) {
     return it.mesh->shape == engine::MeshShape::Box && glm::determinant(glm::mat3(it.model)) > 0.0f;
@@ -364,11 +329,68 @@ float maxScale(const glm::mat4& m) {
 
 }  // namespace
 
-SceneSnapshot snapshotScenes(const std::vector<engine::Scene*>& scenes) {
+void SceneSnapshots::find(engine::GameObject* g) {
+    if (!g->activeSelf()) return;
+    if (auto* canvas = g->GetComponent<engine::Canvas>(); canvas && canvas->enabled()) return;
+    for (auto& c : g->components()) {
+        if (!c->isAlive() || !c->enabled()) continue;
+        engine::Component* comp = c.get();
+        if (dynamic_cast<engine::MeshRenderer*>(comp))
+            meshes_.push_back({g, comp});
+        else if (dynamic_cast<engine::LineRenderer*>(comp))
+            lines_.push_back({g, comp});
+        else if (dynamic_cast<engine::Camera*>(comp))
+            cameras_.push_back({g, comp});
+        else if (dynamic_cast<engine::Light*>(comp))
+            lights_.push_back({g, comp});
+    }
+    for (auto& ch : g->children()) find(ch.get());
+}
+
+SceneSnapshot SceneSnapshots::take(const std::vector<engine::Scene*>& scenes) {
+    if (epoch_ != engine::StructureEpoch() || scenes_ != scenes) {
+        meshes_.clear();
+        lines_.clear();
+        cameras_.clear();
+        lights_.clear();
+        for (engine::Scene* sc : scenes)
+            if (sc)
+                for (auto& r : sc->roots()) find(r.get());
+        epoch_ = engine::StructureEpoch();
+        scenes_ = scenes;
+    }
     SceneSnapshot s;
-    for (engine::Scene* sc : scenes)
-        if (sc)
-            for (auto& r : sc->roots()) walk(r.get(), glm::mat4(1.0f), s);
+    const engine::Transform::Pass pass;  // nothing moves while the frame is read
+    s.items.reserve(meshes_.size());
+    for (const Found& f : meshes_) {
+        const auto* mr = static_cast<const engine::MeshRenderer*>(f.component);
+        if (!mr->mesh) continue;
+        engine::MaterialPtr mat;
+        for (auto& m : mr->materials)
+            if (m) {
+                mat = m;
+                break;
+            }
+        s.items.push_back(
+            {f.object->transform.localToWorld(), mr->mesh, mat, f.object->layer, mr->castShadows, mr->drawDistance});
+    }
+    for (const Found& f : lines_) {
+        const auto* lr = static_cast<const engine::LineRenderer*>(f.component);
+        if (lr->positionCount() >= 2)
+            s.lines.push_back(
+                {lr, lr->useWorldSpace ? glm::mat4(1.0f) : f.object->transform.localToWorld(), f.object->layer});
+    }
+    for (const Found& f : cameras_)
+        s.cameras.push_back({static_cast<engine::Camera*>(f.component), f.object->transform.localToWorld()});
+    // The first light the walk meets is the sun.
+    if (!lights_.empty()) {
+        const auto* light = static_cast<const engine::Light*>(lights_.front().component);
+        s.hasLight = true;
+        s.toLight = -glm::normalize(glm::vec3(lights_.front().object->transform.localToWorld()[2]));
+        s.lightColor = light->color;
+        s.lightIntensity = light->intensity;
+        s.lightShadows = light->shadows;
+    }
     std::stable_sort(s.cameras.begin(), s.cameras.end(),
                      [](const auto& a, const auto& b) { return a.camera->depth < b.camera->depth; });
     return s;
@@ -447,6 +469,8 @@ void SceneRenderer::shutdown() {
         for (auto& m : level) freeMesh(m);
     for (auto& [k, m] : custom_) freeMesh(m);
     custom_.clear();
+    lastMeshes_.clear();
+    placed_.clear();
     for (auto& [k, t] : targets_) {
         glDeleteFramebuffers(1, &t.fbo);
         glDeleteTextures(1, &t.color);
@@ -473,6 +497,12 @@ void SceneRenderer::shutdown() {
     line_.destroy();
 }
 
+// The uploaded mesh is this mesh as it is now: the same mesh object (compared by its owner, not
+// by an address a new mesh may take) at the same version.
+bool SceneRenderer::sameMesh(const GpuMesh& g, const engine::MeshPtr& m) {
+    return !g.source.owner_before(m) && !m.owner_before(g.source) && g.version == m->version;
+}
+
 SceneRenderer::GpuMesh* SceneRenderer::meshFor(const engine::MeshPtr& m) {
     switch (m->shape) {
         case engine::MeshShape::Box:
@@ -487,7 +517,7 @@ SceneRenderer::GpuMesh* SceneRenderer::meshFor(const engine::MeshPtr& m) {
             break;
     }
     GpuMesh& g = custom_[m.get()];
-    if (g.source.lock() != m || g.version != m->version) {
+    if (!sameMesh(g, m)) {
         // A bad custom mesh (no triangles, indices past the vertices) draws nothing rather than
         // reading outside its buffers.
         std::vector<Vertex> v(m->positions.size());
@@ -913,10 +943,16 @@ void SceneRenderer::renderView(const SceneSnapshot& s, const engine::Camera& cam
 
 void SceneRenderer::place(const SceneSnapshot& s) {
     placed_.resize(s.items.size());
+    lastMeshes_.resize(s.items.size());
     for (size_t i = 0; i < s.items.size(); ++i) {
         const SceneSnapshot::Item& it = s.items[i];
         Placed& p = placed_[i];
-        GpuMesh* g = meshFor(it.mesh);
+        // The same item mostly has the same mesh as last frame: no search of the uploaded meshes.
+        GpuMesh*& last = lastMeshes_[i];
+        GpuMesh* g = last && last->count && it.mesh->shape == engine::MeshShape::Custom && sameMesh(*last, it.mesh)
+                         ? last
+                         : meshFor(it.mesh);
+        last = g;
         p.mesh = g->count ? g : nullptr;
         p.centre = glm::vec3(it.model * glm::vec4(g->centre, 1));
         p.radius = g->radius * maxScale(it.model);

@@ -46,8 +46,24 @@ struct SceneSnapshot {
     bool lightShadows = true;
 };
 
-// Walks the loaded scenes: active objects only, interface trees (under a Canvas) left out.
-SceneSnapshot snapshotScenes(const std::vector<engine::Scene*>& scenes);
+// What the loaded scenes show this frame: active objects only, interface trees (under a Canvas)
+// left out. The walk of the scene trees that finds the renderers, lines, cameras and lights is
+// kept while the scenes' structure stands still (engine::StructureEpoch); a frame then only reads
+// their fields and world poses, which on a street of thousands of objects is most of the saving.
+class SceneSnapshots {
+public:
+    SceneSnapshot take(const std::vector<engine::Scene*>& scenes);
+
+private:
+    struct Found {
+        engine::GameObject* object;
+        engine::Component* component;
+    };
+    void find(engine::GameObject* g);
+    uint64_t epoch_ = 0;
+    std::vector<engine::Scene*> scenes_;
+    std::vector<Found> meshes_, lines_, cameras_, lights_;
+};
 
 // Camera matrices: the camera's right is the screen's right, its forward looks into the screen.
 glm::mat4 viewMatrix(const glm::mat4& cameraWorld);
@@ -104,6 +120,7 @@ private:
     };
     void place(const SceneSnapshot& s);
     GpuMesh* meshFor(const engine::MeshPtr& m);
+    static bool sameMesh(const GpuMesh& g, const engine::MeshPtr& m);
     // A sphere or cylinder with fewer sides instead of `fine` when the shape covers fewer than
     // a few dozen pixels of radius (the fewest at 0: the map and the shadows); other shapes keep `fine`.
     GpuMesh* roundDetail(const engine::MeshPtr& m, GpuMesh* fine, float pixels);
@@ -133,7 +150,8 @@ private:
     GLuint whiteTex_ = 0;
     GLuint cloudTex_ = 0;
     long frame_ = 0;
-    std::vector<Placed> placed_;  // by the snapshot's items
+    std::vector<Placed> placed_;        // by the snapshot's items
+    std::vector<GpuMesh*> lastMeshes_;  // each item's mesh last frame
     long placedFrame_ = -1;
     // The texture of each material met this frame (the cache's ids are long strings).
     std::unordered_map<const engine::Material*, GLuint> frameTextures_;

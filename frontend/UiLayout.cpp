@@ -185,14 +185,25 @@ glm::vec2 screenSpread() { return g_spread; }
 bool isUpright(const glm::mat3& m) { return m[0][0] == 1.0f && m[0][1] == 0.0f && m[1][0] == 0.0f && m[1][1] == 1.0f; }
 
 std::vector<UiNode> collectUi(const std::vector<engine::Scene*>& scenes) {
-    std::vector<std::pair<engine::Canvas*, GameObject*>> canvases;
-    for (engine::Scene* s : scenes)
-        if (s)
-            for (auto& r : s->roots()) findCanvases(r.get(), canvases);
-    std::stable_sort(canvases.begin(), canvases.end(),
+    // The canvases are looked for again only when the scenes' structure changed: the search goes
+    // through every object of a dressed street, and a frame lays the interface out more than once.
+    static std::vector<std::pair<engine::Canvas*, GameObject*>> canvases;
+    static std::vector<engine::Scene*> searched;
+    static uint64_t searchedAt = 0;
+    if (searchedAt != engine::StructureEpoch() || searched != scenes) {
+        canvases.clear();
+        for (engine::Scene* s : scenes)
+            if (s)
+                for (auto& r : s->roots()) findCanvases(r.get(), canvases);
+        searchedAt = engine::StructureEpoch();
+        searched = scenes;
+    }
+    // Sorted each time: the sorting orders are fields a behaviour may change.
+    auto order = canvases;
+    std::stable_sort(order.begin(), order.end(),
                      [](const auto& a, const auto& b) { return a.first->sortingOrder < b.first->sortingOrder; });
     std::vector<UiNode> out;
-    for (auto& [canvas, g] : canvases)
+    for (auto& [canvas, g] : order)
         if (g->activeInHierarchy()) collectUiFrom(g, out);
     return out;
 }

@@ -56,6 +56,7 @@ struct Window::Impl {
     WindowOptions options;
 
     SceneRenderer scene;
+    SceneSnapshots snapshots;
     UiRenderer ui;
     TextRenderer text;
     std::unique_ptr<AudioOut> audio;
@@ -608,7 +609,7 @@ void Window::draw() {
     const int level = engine::QualitySettings::level;
     m.scene.textures.setAnisotropy(m.softwareRenderer || level <= 0 ? 1.0f : level == 1 ? 4.0f : 16.0f);
 
-    const SceneSnapshot snap = snapshotScenes(scenes);
+    const SceneSnapshot snap = m.snapshots.take(scenes);
     m.scene.renderTargets(snap, h);
     const GLuint target = m.mainFbo ? m.mainFbo : m.resolvedFbo;
     glBindFramebuffer(GL_FRAMEBUFFER, target);

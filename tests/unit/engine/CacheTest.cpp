@@ -1,12 +1,15 @@
 // What the engine keeps worked out between frames — world matrices, whether an object is active in
-// the hierarchy — follows every change made to the public fields, to the parents and to the flags.
+// the hierarchy, the mark of the scenes' structure — follows every change made to the public fields, to the parents and
+// to the flags.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 
 #include "EngineTestSupport.h"
 #include "engine/Object.h"
+#include "engine/render/RenderData.h"
 
 using namespace engine;
 using namespace enginetest;
@@ -115,4 +118,49 @@ TEST_F(CacheTest, ActiveInHierarchyFollowsFlagsAndParents) {
     EXPECT_FALSE(e->activeInHierarchy());
     b->SetActive(true);
     EXPECT_TRUE(e->activeInHierarchy());
+}
+
+// What a walk of the scenes finds is kept while StructureEpoch stands still, so every change of
+// which objects and components there are, where they hang and whether they are on must move it,
+// and the changes a frame makes all the time (poses, fields) must not.
+TEST_F(CacheTest, StructureEpochMovesWithWhatAWalkFindsAndOnlyWithThat) {
+    GameObject *a = nullptr, *b = nullptr;
+    loadScene([&](Scene& s) {
+        a = s.CreateObject("a");
+        b = a->CreateChild("b");
+    });
+    MeshRenderer* r = b->AddComponent<MeshRenderer>();
+    struct Case {
+        const char* change;
+        std::function<void()> make;
+        bool moves;
+    };
+    const std::vector<Case> cases = {
+        {"a new root", [&] { SceneManager::GetActiveScene()->CreateObject("c"); }, true},
+        {"a new child", [&] { a->CreateChild("d"); }, true},
+        {"a new component", [&] { a->AddComponent<MeshRenderer>(); }, true},
+        {"switching an object off", [&] { b->SetActive(false); }, true},
+        {"switching it on again", [&] { b->SetActive(true); }, true},
+        {"a component switched off", [&] { r->setEnabled(false); }, true},
+        {"and on", [&] { r->setEnabled(true); }, true},
+        {"a new parent", [&] { b->SetParent(nullptr); }, true},
+        {"the old parent again", [&] { b->SetParent(a); }, true},
+        {"a child made the last one", [&] { a->child(0)->SetAsLastSibling(); }, true},
+        {"a component destroyed", [&] { Destroy(a->GetComponent<MeshRenderer>()); }, true},
+        {"an object destroyed", [&] { Destroy(a->FindDeep("d")); }, true},
+        {"a moved object", [&] { b->transform.localPosition.x += 3.0f; }, false},
+        {"a turned and scaled one", [&] { b->transform.localEulerAngles.y += 10.0f, b->transform.localScale *= 2.0f; },
+         false},
+        {"a renderer's fields",
+         [&] { r->castShadows = false, r->drawDistance = 50.0f, r->mesh = SharedShape(MeshShape::Box); }, false},
+        {"an object's layer and name", [&] { b->layer = 8, b->name = "renamed"; }, false},
+        {"a frame with nothing made or destroyed", [&] { runFrames(1); }, false},
+    };
+    for (const Case& c : cases) {
+        const uint64_t before = StructureEpoch();
+        c.make();
+        runFrames(1);  // destruction takes effect at the end of the frame
+        const uint64_t after = StructureEpoch();
+        EXPECT_EQ(after != before, c.moves) << c.change;
+    }
 }

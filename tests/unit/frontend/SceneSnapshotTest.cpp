@@ -1,0 +1,80 @@
+// What the renderer is given each frame: the walk of the scenes is kept between frames, and the
+// snapshot still shows every object that comes, goes, moves or changes what it draws.
+#ifdef CITYBUS_HAS_FRONTEND
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "../engine/EngineTestSupport.h"
+#include "engine/render/RenderData.h"
+#include "engine/ui/Widgets.h"
+#include "frontend/SceneRenderer.h"
+
+using namespace engine;
+
+namespace {
+
+MeshRenderer* drawn(GameObject* g, MeshShape shape = MeshShape::Box) {
+    auto* r = g->AddComponent<MeshRenderer>();
+    r->mesh = SharedShape(shape);
+    return r;
+}
+
+class SceneSnapshotTest : public enginetest::EngineTest {
+protected:
+    frontend::SceneSnapshot take() { return snapshots.take(SceneManager::LoadedScenes()); }
+    // Where the snapshot has something drawn with this mesh, or -1.
+    static float xOf(const frontend::SceneSnapshot& s, const MeshPtr& mesh) {
+        for (const auto& it : s.items)
+            if (it.mesh == mesh) return it.model[3][0];
+        return -1.0f;
+    }
+    frontend::SceneSnapshots snapshots;
+};
+
+TEST_F(SceneSnapshotTest, FollowsObjectsThatComeGoMoveAndChangeTheirLooks) {
+    GameObject *street = nullptr, *car = nullptr, *ui = nullptr;
+    MeshRenderer* wheel = nullptr;
+    enginetest::loadScene([&](Scene& s) {
+        street = s.CreateObject("Street");
+        drawn(street->CreateChild("kerb"));
+        car = street->CreateChild("car");
+        car->transform.localPosition.x = 5.0f;
+        wheel = drawn(car->CreateChild("wheel"), MeshShape::Cylinder);
+        ui = s.CreateObject("Canvas");
+        ui->AddComponent<Canvas>();
+        drawn(ui->CreateChild("not a scene thing"));
+        s.CreateObject("Sun")->AddComponent<Light>()->intensity = 0.7f;
+    });
+    EXPECT_EQ(take().items.size(), 2u);
+    EXPECT_FLOAT_EQ(xOf(take(), wheel->mesh), 5.0f);
+
+    car->transform.localPosition.x = 9.0f;  // moves every frame; the walk is not made again
+    EXPECT_FLOAT_EQ(xOf(take(), wheel->mesh), 9.0f);
+    const MeshPtr sphere = SharedShape(MeshShape::Sphere);
+    wheel->mesh = sphere;  // a renderer's fields are read each frame
+    EXPECT_FLOAT_EQ(xOf(take(), sphere), 9.0f);
+    wheel->castShadows = false;
+    EXPECT_FALSE(take().items.back().castShadows);
+
+    car->SetActive(false);
+    EXPECT_EQ(take().items.size(), 1u);
+    car->SetActive(true);
+    wheel->setEnabled(false);
+    EXPECT_EQ(take().items.size(), 1u);
+    wheel->setEnabled(true);
+    drawn(car->CreateChild("lamp"));
+    EXPECT_EQ(take().items.size(), 3u);
+    ui->GetComponent<Canvas>()->setEnabled(false);  // no longer an interface tree
+    EXPECT_EQ(take().items.size(), 4u);
+    Destroy(car);
+    enginetest::runFrames(1);
+    EXPECT_EQ(take().items.size(), 2u);
+
+    const frontend::SceneSnapshot s = take();
+    EXPECT_TRUE(s.hasLight);
+    EXPECT_FLOAT_EQ(s.lightIntensity, 0.7f);
+}
+
+}  // namespace
+#endif
