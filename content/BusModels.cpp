@@ -522,6 +522,12 @@ void FigurePose::Update() {
     if (!a) return;
     // A seated passenger keeps still: posed once when it sits down.
     if (a->currentState == "Sitting" && posed_ == "Sitting") return;
+    if ((a->currentState == "Sitting") != (posed_ == "Sitting")) {
+        // Seated, it is under a roof whose shadow it sits in: it casts none of its own.
+        const bool seated = a->currentState == "Sitting";
+        for (engine::MeshRenderer* r : gameObject()->GetComponentsInChildren<engine::MeshRenderer>(true))
+            r->castShadows = !seated;
+    }
     Pose(a->currentState, a->stateTime);
     posed_ = a->currentState;
 }
@@ -784,6 +790,11 @@ bool AddBusInterior(GameObject* bus, PlayerCtr* ctr) {
         bag->SetActive(false);
     }
     ctr->Luggages = luggage;
+
+    // What is inside lies in the roof's shadow and casts none of its own.
+    for (GameObject* under : {inside, copilotSeats, luggage})
+        for (engine::MeshRenderer* r : under->GetComponentsInChildren<engine::MeshRenderer>(true))
+            r->castShadows = false;
 
     // The driver's lamps and icons on the instrument binnacle, and the wiper icon.
     BuildCabLamps(bus, cabShape(s, BusHandling(index)), ctr, bus->GetComponent<BusLook>());

@@ -330,6 +330,14 @@ GameObject* BuildTrafficCar(GameObject* parent, int kind, int layer) {
     bumpersAndLamps(car);
     wheels(car);
     lightAndPlates(car);
+    // The shadow is the body's and the tyres': what sits on or inside them (bumpers, lamps, rims
+    // and spokes) would only draw into the same shade again.
+    for (engine::MeshRenderer* r : root->GetComponentsInChildren<engine::MeshRenderer>(true)) {
+        const std::string& n = r->gameObject()->name;
+        if (n.rfind("bumper", 0) == 0 || n.find("Lamp") != std::string::npos || n.rfind("indicator", 0) == 0 ||
+            n == "rim" || n == "spoke")
+            r->castShadows = false;
+    }
     return root;
 }
 

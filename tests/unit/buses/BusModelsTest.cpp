@@ -288,17 +288,20 @@ TEST_F(BusYard, PassengerFiguresStandWalkAndSit) {
         const char* state;
         float hip;
         bool thighForward;
+        bool castsShadows;  // seated, under the bus's roof, it sits in the roof's shadow
     };
-    const Case cases[] = {{"Idle", content::FigurePose::kStandingHip, false},
-                          {"Sitting", content::FigurePose::kSeatHeight, true},
-                          {"stand_iedl", content::FigurePose::kStandingHip, false},
-                          {"Walk", content::FigurePose::kStandingHip, false}};
+    const Case cases[] = {{"Idle", content::FigurePose::kStandingHip, false, true},
+                          {"Sitting", content::FigurePose::kSeatHeight, true, false},
+                          {"stand_iedl", content::FigurePose::kStandingHip, false, true},
+                          {"Walk", content::FigurePose::kStandingHip, false, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.state);
         anim->Play(c.state);
         runFrames(3);
         EXPECT_FLOAT_EQ(pose->pelvis->transform.localPosition.y, c.hip);
         EXPECT_EQ(std::abs(pose->hipL->transform.localEulerAngles.x) > 80.0f, c.thighForward);
+        for (engine::MeshRenderer* r : g->GetComponentsInChildren<engine::MeshRenderer>(true))
+            EXPECT_EQ(r->castShadows, c.castsShadows) << r->gameObject()->name;
     }
     // Walking swings the legs to and fro; a seated copy keeps its pose.
     anim->Play("Walk");

@@ -106,6 +106,11 @@ TEST_F(TrafficCarsTest, FiveKindsEachWithWheelsWindowsAndLamps) {
         }
         EXPECT_GE(glass, 1) << "windows";
         EXPECT_EQ(headLamps, 2);
+        // The shadow is the body's and the tyres'; what sits on them casts none of its own.
+        for (const char* part : {"lowerBody", "tyre"})
+            EXPECT_TRUE(car->FindDeep(part)->GetComponent<MeshRenderer>()->castShadows) << part;
+        for (const char* part : {"headLampL", "brakeLampR", "bumperFront", "rim"})
+            EXPECT_FALSE(car->FindDeep(part)->GetComponent<MeshRenderer>()->castShadows) << part;
         const float length = car->GetComponent<BoxCollider>()->size.z;
         if (k == 0) saloonLength = length;
         if (k == 3) lorryLength = length;
