@@ -147,7 +147,9 @@ private:
 // Reaches of the dressing's small things (see CityMesh::Within).
 constexpr float kMarkingReach = 240.0f;  // paint on the road, kerb edges
 constexpr float kSmallReach = 180.0f;    // benches, bins, railings, posts of guard rails
-constexpr float kTallReach = 520.0f;     // trees, street lamps, signal poles and heads
+constexpr float kTallReach = 520.0f;     // tree crowns, signal poles and heads
+// Tall but thin: tree trunks, the second crown of a tree, street lamps; under a pixel beyond it.
+constexpr float kThinReach = 260.0f;
 
 // The palette surface (with or without shadows).
 const Surface& PaletteSurface(bool shadows = true);

@@ -31,9 +31,11 @@ void post(CityMesh& m, Paint paint, glm::vec2 at, float from, float height, floa
 
 void trunk(CityMesh& m, glm::vec2 at, float height, float width) { post(m, Paint::Bark, at, 0.0f, height, width); }
 
+// Far off a tree is its crown: the trunk and the second crown go with the thin things.
 void broadTree(CityMesh& m, glm::vec2 at, float size, Paint leaf) {
-    trunk(m, at, 2.6f * size, 0.3f * size);
     m.crown(leaf, Lift(at, 3.8f * size), 2.2f * size, 3.4f * size);
+    const CityMesh::Within near(m, kThinReach);
+    trunk(m, at, 2.6f * size, 0.3f * size);
     // A second, smaller crown on every other tree breaks the row's sameness.
     if (Hash01(at.x, at.y, 9) < 0.5f)
         m.crown(leaf == Paint::LeafDark ? Paint::Leaf : Paint::LeafDark,
@@ -41,7 +43,10 @@ void broadTree(CityMesh& m, glm::vec2 at, float size, Paint leaf) {
 }
 
 void palm(CityMesh& m, glm::vec2 at, float size) {
-    trunk(m, at, 7.0f * size, 0.35f);
+    {
+        const CityMesh::Within near(m, kThinReach);
+        trunk(m, at, 7.0f * size, 0.35f);
+    }
     Geometry& g = m.at(PaletteSurface(true), Lift(at, 0.0f));
     const glm::vec2 uv = PaletteUv(Paint::PalmLeaf);
     const glm::vec3 top = Lift(at, 7.0f * size);
@@ -121,8 +126,11 @@ void BuildStreetFurniture(CityMesh& m, const RouteFile& r) {
             if (nearBay(r, p, 12.0f)) continue;
             tree(m, r.city, p, index);
         }
-        for (float t = kLampStep * 0.25f; t < len - 2.0f; t += kLampStep)
-            lamp(m, s.a + dir * t + s.outward * 0.5f, -s.outward);
+        {
+            const CityMesh::Within thin(m, kThinReach);
+            for (float t = kLampStep * 0.25f; t < len - 2.0f; t += kLampStep)
+                lamp(m, s.a + dir * t + s.outward * 0.5f, -s.outward);
+        }
         const CityMesh::Within small(m, kSmallReach);
         for (float t = kBenchStep * 0.5f; t < len - 4.0f; t += kBenchStep) {
             const glm::vec2 p = s.a + dir * t + s.outward * 4.2f;

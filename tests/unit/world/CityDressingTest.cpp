@@ -105,6 +105,29 @@ TEST_F(CityDressing, EveryArrivingRoadOfASignalledJunctionSeesLitLensesFacingIt)
     EXPECT_GT(junctions, 5);
 }
 
+// Small and thin things are drawn only within their reach of the camera; what has no reach is
+// drawn as far as the camera sees.
+TEST_F(CityDressing, SmallThingsHaveTheReachTheirNameSays) {
+    ASSERT_NE(load(1), nullptr);
+    engine::GameObject* dressing = findInScenes("CityDressing");
+    ASSERT_NE(dressing, nullptr);
+    std::set<int> reaches;
+    for (auto& child : dressing->children()) {
+        auto* r = child->GetComponent<engine::MeshRenderer>();
+        if (!r || !r->mesh) continue;
+        const std::string& name = child->name;
+        const size_t at = name.find("_within");
+        if (at == std::string::npos) {
+            EXPECT_EQ(r->drawDistance, 0.0f) << name;
+            continue;
+        }
+        const float reach = std::stof(name.substr(at + 7));
+        reaches.insert(static_cast<int>(reach));
+        EXPECT_EQ(r->drawDistance, reach) << name;
+    }
+    EXPECT_EQ(reaches, (std::set<int>{180, 240, 260, 520})) << "small things, paint, thin things, crowns and signals";
+}
+
 TEST_F(CityDressing, LeavesThePosesTheRenderChecksUse) {
     ASSERT_NE(load(1), nullptr);
     for (const char* name : {"CityView_street", "CityView_junction", "CityView_bay", "CityView_gas", "CityView_toll",
