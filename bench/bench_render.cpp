@@ -139,6 +139,7 @@ void buildCity(Scene& s, City& c, int carCount) {
     mc->orthographic = true;
     mc->orthographicSize = 60;
     mc->targetTexture = "minimap";
+    mc->cullingMask = ~((1 << content::kBusInsideLayer) | (1 << content::kBusCabLayer));  // as the level's
     mini->transform.localPosition = {0, 150, 0};
     mini->transform.localEulerAngles = {90, 0, 0};
 

@@ -23,7 +23,7 @@ namespace {
 using engine::GameObject;
 using engine::MeshShape;
 
-constexpr int kCabLayer = 10;  // drawn only in the in-cab view
+constexpr int kCabLayer = kBusCabLayer;
 constexpr float kPi = 3.14159265f;
 
 // Everything below is placed in metres from the driver's eyes (+z ahead, +y up, +x right), so the

@@ -71,7 +71,7 @@ constexpr float kBrakeShare = 5.7f;  // N of brake per kg: about 0.6 g at full b
 constexpr float kClearance = 0.32f;  // bottom of the body above the road
 constexpr float kSeatPitch = 0.8f;   // rows of seats, front to back
 constexpr float kCoachPitch = 0.85f;
-constexpr int kOutsideLayer = 8;  // the shell: drawn in every view but the in-cab one
+constexpr int kOutsideLayer = kBusShellLayer;
 
 const glm::vec4 kTrim{0.85f, 0.85f, 0.85f, 1.0f};
 // Tinted glass that lets the seats and the riders be seen from outside.
@@ -523,10 +523,13 @@ void FigurePose::Update() {
     // A seated passenger keeps still: posed once when it sits down.
     if (a->currentState == "Sitting" && posed_ == "Sitting") return;
     if ((a->currentState == "Sitting") != (posed_ == "Sitting")) {
-        // Seated, it is under a roof whose shadow it sits in: it casts none of its own.
+        // Seated, it is under a roof whose shadow it sits in (it casts none of its own) and which
+        // hides it from the map.
         const bool seated = a->currentState == "Sitting";
-        for (engine::MeshRenderer* r : gameObject()->GetComponentsInChildren<engine::MeshRenderer>(true))
+        for (engine::MeshRenderer* r : gameObject()->GetComponentsInChildren<engine::MeshRenderer>(true)) {
             r->castShadows = !seated;
+            r->gameObject()->layer = seated ? kBusInsideLayer : 0;
+        }
     }
     Pose(a->currentState, a->stateTime);
     posed_ = a->currentState;
@@ -791,10 +794,12 @@ bool AddBusInterior(GameObject* bus, PlayerCtr* ctr) {
     }
     ctr->Luggages = luggage;
 
-    // What is inside lies in the roof's shadow and casts none of its own.
+    // What is inside lies in the roof's shadow and casts none of its own, and the map does not see it.
     for (GameObject* under : {inside, copilotSeats, luggage})
-        for (engine::MeshRenderer* r : under->GetComponentsInChildren<engine::MeshRenderer>(true))
+        for (engine::MeshRenderer* r : under->GetComponentsInChildren<engine::MeshRenderer>(true)) {
             r->castShadows = false;
+            r->gameObject()->layer = kBusInsideLayer;
+        }
 
     // The driver's lamps and icons on the instrument binnacle, and the wiper icon.
     BuildCabLamps(bus, cabShape(s, BusHandling(index)), ctr, bus->GetComponent<BusLook>());

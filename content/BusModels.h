@@ -16,6 +16,11 @@ class PlayerCtr;
 
 namespace content {
 
+// The layers the cameras choose the bus's parts by: its shell (every view but the in-cab one),
+// what is under its roof (every view but the map, which sees the roof from above) and the cab's
+// insides (the in-cab view only).
+constexpr int kBusShellLayer = 8, kBusInsideLayer = 9, kBusCabLayer = 10;
+
 // Builds bus `bus` (0 to 14) as an inactive child "Cars_<bus>" of `parent`, with its PlayerCtr:
 // the painted body, glass, tyres, plates, the company's logo and name spots and the co-driver.
 // Null for an index outside the catalogue or without a parent.

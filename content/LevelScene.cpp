@@ -144,6 +144,7 @@ void buildCamerasAndMap(GameObject* root, Game_Manager* gm) {
     mapCam->orthographicSize = 30.0f;
     mapCam->targetTexture = "minimap";
     mapCam->depth = -1;
+    mapCam->cullingMask = ~((1 << kBusInsideLayer) | (1 << kBusCabLayer));  // the bus seen from above: its roof
     GameObject* icon = at(mini, "miniMap_carPOS", {0.0f, 150.0f, 0.0f});
     shape(icon, engine::MeshShape::Plane, glm::vec3(1.0f), {0.2f, 0.6f, 1.0f, 1.0f}, "map_icon");
     icon->transform.localScale = glm::vec3(1.0f);

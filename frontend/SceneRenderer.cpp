@@ -825,8 +825,8 @@ void SceneRenderer::renderView(const SceneSnapshot& s, const engine::Camera& cam
         const float pixels =
             cam.orthographic ? p.radius * pixelsPerUnit : p.radius * pixelsPerUnit / std::max(distance, 0.01f);
         // What would cover less than a pixel is left out (a far rider, a wheel nut on the map),
-        // except lamps, which show as a bright dot however far.
-        if (pixels < kLeastPixels && !(it.material && it.material->emissive)) continue;
+        // except lamps in a perspective view, which show as a bright dot however far.
+        if (pixels < kLeastPixels && (cam.orthographic || !(it.material && it.material->emissive))) continue;
         GpuMesh* g = roundDetail(it.mesh, p.mesh, pixels);
         // A box the camera is in (the cab of the bus) or close enough for the near plane to cut
         // shows its inner faces, so those are kept.

@@ -1,4 +1,4 @@
-// The in-cab view and the follow camera's modes as the level shows them: culling bits 8 and 10,
+// The in-cab view and the follow camera's modes as the level shows them: culling bits 8, 9 and 10,
 // the speedometer and the in-cab controls, the switch counter, ChangeCamerats and the map zoom.
 #include "AidsTestSupport.h"
 
@@ -28,6 +28,11 @@ TEST_F(AidsTest, TheInCabViewDrawsLayer10AndTheOthersLayer8) {
         EXPECT_FALSE(shown("FpsDrag"));
         EXPECT_FALSE(shown("RightBack"));
     }
+    // The map sees the bus from above: its roof, not the seats and riders under it nor the cab.
+    const int map = gm->Player_CarData.MiniMapCamera->cullingMask;
+    EXPECT_NE(map & kBit8, 0);
+    EXPECT_EQ(map & (1 << 9), 0);
+    EXPECT_EQ(map & kBit10, 0);
     // The seat position reaches the in-cab camera over a second.
     gm->ChangeCameraView(true);
     engine::GameObject* holder = cam->gameObject()->parent();

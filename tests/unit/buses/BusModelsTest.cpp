@@ -300,8 +300,11 @@ TEST_F(BusYard, PassengerFiguresStandWalkAndSit) {
         runFrames(3);
         EXPECT_FLOAT_EQ(pose->pelvis->transform.localPosition.y, c.hip);
         EXPECT_EQ(std::abs(pose->hipL->transform.localEulerAngles.x) > 80.0f, c.thighForward);
-        for (engine::MeshRenderer* r : g->GetComponentsInChildren<engine::MeshRenderer>(true))
+        // ... and the map, seeing the roof from above, leaves it out.
+        for (engine::MeshRenderer* r : g->GetComponentsInChildren<engine::MeshRenderer>(true)) {
             EXPECT_EQ(r->castShadows, c.castsShadows) << r->gameObject()->name;
+            EXPECT_EQ(r->gameObject()->layer, c.castsShadows ? 0 : content::kBusInsideLayer) << r->gameObject()->name;
+        }
     }
     // Walking swings the legs to and fro; a seated copy keeps its pose.
     anim->Play("Walk");
