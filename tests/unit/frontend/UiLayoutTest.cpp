@@ -92,6 +92,23 @@ TEST_F(UiLayout, PointerEventsGoToTheTopmostElementThatTakesThem) {
     for (auto& c : cases) EXPECT_STREQ(receiverAt(c.x, c.y), c.receiver) << c.x << "," << c.y << ": " << c.why;
 }
 
+// The canvases are found once and kept while nothing comes, goes or is switched: a canvas made,
+// switched off or given another sorting order later still counts at once.
+TEST_F(UiLayout, CanvasesMadeOrChangedAfterALayoutCountAtOnce) {
+    Scene* s = SceneManager::GetActiveScene();
+    GameObject* late = s->CreateObject("LateCanvas");
+    late->AddComponent<Canvas>()->sortingOrder = 9;
+    element(*s, "LateButton", late, {700, 150, 50, 50})->AddComponent<Button>();
+    nodes = frontend::collectUi(SceneManager::LoadedScenes());
+    EXPECT_STREQ(receiverAt(720, 170), "LateButton");
+    late->GetComponent<Canvas>()->sortingOrder = 1;  // now under TopCanvas (5)
+    nodes = frontend::collectUi(SceneManager::LoadedScenes());
+    EXPECT_STREQ(receiverAt(720, 170), "TopButton");
+    s->FindObject("TopCanvas")->SetActive(false);
+    nodes = frontend::collectUi(SceneManager::LoadedScenes());
+    EXPECT_STREQ(receiverAt(720, 170), "LateButton");
+}
+
 TEST_F(UiLayout, AnExpandedDropdownListLiesAboveEverything) {
     auto* dd = FindObject("Quality")->GetComponent<Dropdown>();
     dd->expanded = true;
