@@ -619,7 +619,7 @@ void SceneRenderer::renderShadowMap(const SceneSnapshot& s, const glm::mat4& cam
     const float distance = std::min(engine::QualitySettings::shadowDistance, cam.farClipPlane);
     shadowMode_ = 0;
     if (mode <= 0 || distance <= 0 || !s.lightShadows || s.toLight.y <= 0.02f) return;
-    ensureShadowMap(mode >= 2 ? 2048 : 1024);
+    ensureShadowMap(mode >= 2 ? (software_ ? 1536 : 2048) : 1024);
     glBindTexture(GL_TEXTURE_2D, shadowTex_);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);  // one filtered tap: hard edges, no stairs
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);

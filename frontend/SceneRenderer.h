@@ -88,6 +88,9 @@ public:
     // The bare pass, for measuring what the looks cost: the same geometry in flat colours, no
     // textures, shadows, fog or sky.
     void setBare(bool on) { bare_ = on; }
+    // A rasterizer on the processor fills the soft shadows' map at three quarters of the size a
+    // graphics card gets (1536 texels instead of 2048): on it that is a tenth of the frame.
+    void setSoftwareRasterizer(bool on) { software_ = on; }
     bool bare() const { return bare_; }
 
 private:
@@ -158,6 +161,7 @@ private:
     int drawCalls_ = 0;
     long triangles_ = 0;
     bool bare_ = false;
+    bool software_ = false;
 };
 
 }  // namespace frontend

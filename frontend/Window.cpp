@@ -454,6 +454,7 @@ bool Window::open(const WindowOptions& options, std::string& error) {
     m.softwareRenderer = rendererName.find("llvmpipe") != std::string::npos ||
                          rendererName.find("softpipe") != std::string::npos ||
                          rendererName.find("Software") != std::string::npos;
+    m.scene.setSoftwareRasterizer(m.softwareRenderer);
     if (!m.scene.init(error) || !m.ui.init(error) || !m.edges.init(error)) {
         error = "renderer: " + error;
         close();
