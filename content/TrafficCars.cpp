@@ -135,6 +135,12 @@ struct Car {
         look->paintParts.emplace_back(r);
         return r;
     }
+    // A part on the body's surface (a lamp, a bumper): the body's shadow is its shadow too.
+    engine::MeshRenderer* fitting(const std::string& name, glm::vec3 pos, glm::vec3 scale, const MaterialPtr& m) const {
+        auto* r = box(name, pos, scale, m);
+        r->castShadows = false;
+        return r;
+    }
     engine::MeshRenderer* glass(const std::string& name, glm::vec3 pos, glm::vec3 scale) const {
         return box(name, pos, scale, k.glass);
     }
@@ -241,21 +247,21 @@ void cityBus(const Car& c) {
 void bumpersAndLamps(const Car& c) {
     const Sheet& s = c.s;
     const float W = s.width, L = s.length;
-    c.box("bumperFront", {0, c.bottom + 0.12f, L / 2 + 0.03f}, {W * 1.01f, 0.22f, 0.08f}, c.k.trim);
-    c.box("bumperRear", {0, c.bottom + 0.12f, -L / 2 - 0.03f}, {W * 1.01f, 0.22f, 0.08f}, c.k.trim);
+    c.fitting("bumperFront", {0, c.bottom + 0.12f, L / 2 + 0.03f}, {W * 1.01f, 0.22f, 0.08f}, c.k.trim);
+    c.fitting("bumperRear", {0, c.bottom + 0.12f, -L / 2 - 0.03f}, {W * 1.01f, 0.22f, 0.08f}, c.k.trim);
     const float lampY = c.bottom + s.lampHeight, tailY = lampY + 0.05f;
     for (int side = -1; side <= 1; side += 2) {
         const char* lr = side < 0 ? "L" : "R";
         const float x = side * (W / 2 - 0.25f), corner = side * (W / 2 - 0.04f);
-        c.box(fmt::format("headLamp{}", lr), {x, lampY, L / 2 + 0.02f}, {0.36f, 0.14f, 0.04f}, c.k.head);
-        c.box(fmt::format("tailLamp{}", lr), {x, tailY, -L / 2 - 0.02f}, {0.22f, 0.12f, 0.04f}, c.k.tail);
-        c.look->brakeLamps.emplace_back(c.box(fmt::format("brakeLamp{}", lr), {x, tailY + 0.15f, -L / 2 - 0.02f},
-                                              {0.22f, 0.12f, 0.04f}, c.k.brakeOff));
+        c.fitting(fmt::format("headLamp{}", lr), {x, lampY, L / 2 + 0.02f}, {0.36f, 0.14f, 0.04f}, c.k.head);
+        c.fitting(fmt::format("tailLamp{}", lr), {x, tailY, -L / 2 - 0.02f}, {0.22f, 0.12f, 0.04f}, c.k.tail);
+        c.look->brakeLamps.emplace_back(c.fitting(fmt::format("brakeLamp{}", lr), {x, tailY + 0.15f, -L / 2 - 0.02f},
+                                                  {0.22f, 0.12f, 0.04f}, c.k.brakeOff));
         auto& signals = side < 0 ? c.look->leftIndicators : c.look->rightIndicators;
-        signals.emplace_back(c.box(fmt::format("indicatorFront{}", lr), {corner, lampY, L / 2 + 0.02f},
-                                   {0.12f, 0.12f, 0.05f}, c.k.signalOff));
-        signals.emplace_back(c.box(fmt::format("indicatorRear{}", lr), {corner, tailY, -L / 2 - 0.02f},
-                                   {0.12f, 0.12f, 0.05f}, c.k.signalOff));
+        signals.emplace_back(c.fitting(fmt::format("indicatorFront{}", lr), {corner, lampY, L / 2 + 0.02f},
+                                       {0.12f, 0.12f, 0.05f}, c.k.signalOff));
+        signals.emplace_back(c.fitting(fmt::format("indicatorRear{}", lr), {corner, tailY, -L / 2 - 0.02f},
+                                       {0.12f, 0.12f, 0.05f}, c.k.signalOff));
     }
 }
 
@@ -276,8 +282,11 @@ void wheels(const Car& c) {
                                {1.25f * s.wheelRadius, s.wheelInset + 0.01f, 1.25f * s.wheelRadius}, c.k.rim)
                               ->gameObject();
         rim->transform.localEulerAngles = {0, 0, 90};
+        // The rim and its bar lie within the tyre's shadow.
+        rim->GetComponent<engine::MeshRenderer>()->castShadows = false;
         part(wheel, "spoke", MeshShape::Box, {side * (s.wheelInset / 2 + 0.01f), 0, 0},
-             {0.02f, 1.2f * s.wheelRadius, 0.12f}, c.k.trim);
+             {0.02f, 1.2f * s.wheelRadius, 0.12f}, c.k.trim)
+            ->castShadows = false;
         c.look->wheels.emplace_back(wheel);
     }
 }
@@ -330,14 +339,6 @@ GameObject* BuildTrafficCar(GameObject* parent, int kind, int layer) {
     bumpersAndLamps(car);
     wheels(car);
     lightAndPlates(car);
-    // The shadow is the body's and the tyres': what sits on or inside them (bumpers, lamps, rims
-    // and spokes) would only draw into the same shade again.
-    for (engine::MeshRenderer* r : root->GetComponentsInChildren<engine::MeshRenderer>(true)) {
-        const std::string& n = r->gameObject()->name;
-        if (n.rfind("bumper", 0) == 0 || n.find("Lamp") != std::string::npos || n.rfind("indicator", 0) == 0 ||
-            n == "rim" || n == "spoke")
-            r->castShadows = false;
-    }
     return root;
 }
 

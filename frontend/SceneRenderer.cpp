@@ -341,8 +341,8 @@ void SceneSnapshots::find(engine::GameObject* g) {
             lines_.push_back({g, comp});
         else if (dynamic_cast<engine::Camera*>(comp))
             cameras_.push_back({g, comp});
-        else if (dynamic_cast<engine::Light*>(comp))
-            lights_.push_back({g, comp});
+        else if (!sun_.component && dynamic_cast<engine::Light*>(comp))
+            sun_ = {g, comp};  // the first light the walk meets is the sun
     }
     for (auto& ch : g->children()) find(ch.get());
 }
@@ -352,7 +352,7 @@ SceneSnapshot SceneSnapshots::take(const std::vector<engine::Scene*>& scenes) {
         meshes_.clear();
         lines_.clear();
         cameras_.clear();
-        lights_.clear();
+        sun_ = {};
         for (engine::Scene* sc : scenes)
             if (sc)
                 for (auto& r : sc->roots()) find(r.get());
@@ -382,11 +382,10 @@ SceneSnapshot SceneSnapshots::take(const std::vector<engine::Scene*>& scenes) {
     }
     for (const Found& f : cameras_)
         s.cameras.push_back({static_cast<engine::Camera*>(f.component), f.object->transform.localToWorld()});
-    // The first light the walk meets is the sun.
-    if (!lights_.empty()) {
-        const auto* light = static_cast<const engine::Light*>(lights_.front().component);
+    if (sun_.component) {
+        const auto* light = static_cast<const engine::Light*>(sun_.component);
         s.hasLight = true;
-        s.toLight = -glm::normalize(glm::vec3(lights_.front().object->transform.localToWorld()[2]));
+        s.toLight = -glm::normalize(glm::vec3(sun_.object->transform.localToWorld()[2]));
         s.lightColor = light->color;
         s.lightIntensity = light->intensity;
         s.lightShadows = light->shadows;

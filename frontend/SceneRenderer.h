@@ -56,13 +56,14 @@ public:
 
 private:
     struct Found {
-        engine::GameObject* object;
-        engine::Component* component;
+        engine::GameObject* object = nullptr;
+        engine::Component* component = nullptr;
     };
     void find(engine::GameObject* g);
     uint64_t epoch_ = 0;
     std::vector<engine::Scene*> scenes_;
-    std::vector<Found> meshes_, lines_, cameras_, lights_;
+    std::vector<Found> meshes_, lines_, cameras_;
+    Found sun_;
 };
 
 // Camera matrices: the camera's right is the screen's right, its forward looks into the screen.
