@@ -132,6 +132,7 @@ void buildCity(Scene& s, City& c, int carCount) {
     GameObject* cam = s.CreateObject("Main Camera");
     cam->tag = "MainCamera";
     c.camera = cam->AddComponent<Camera>();
+    c.camera->cullingMask = ~(1 << content::kBusCabLayer);  // as the level's chase camera: not the cab's insides
     cam->transform.localPosition = {0, 5.5f, -14};
     cam->transform.LookAt({0, 1.5f, 6});
     GameObject* mini = s.CreateObject("MiniMapCamera");

@@ -7,6 +7,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "engine/Log.h"
 #include "engine/ui/Widgets.h"
 
 namespace frontend {
@@ -37,48 +38,59 @@ void main() {
     gl_Position = uViewProj * w;
 })";
 
-const char* kLitFs = R"(#version 330 core
+// The lit shader's body, built once for each combination of what a draw needs (see LitVariant):
+// a rasterizer on the processor works out both sides of every branch, so the choices are made
+// when the shader is compiled, not per pixel.
+const char* kLitFs = R"(
 in vec3 vNormal; in vec2 vUv; in vec4 vLight; in vec3 vWorld; flat in vec4 vColor;
 uniform sampler2D uTex;
 uniform sampler2DShadow uShadow;
-uniform int uUseTex, uEmissive, uShadowMode, uFog;
 uniform vec3 uToLight, uLightColor, uAmbient, uCamPos, uFogColor;
 uniform float uFogDensity, uShadowTexel, uFogStart, uFogEnd;
 out vec4 fragColor;
+#if SHADOWS != 0
 float shadowAt(float ndotl) {
-    if (uShadowMode == 0) return 1.0;
     vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     float bias = 0.0004 + 0.0012 * (1.0 - ndotl);
-    if (uShadowMode == 1) return texture(uShadow, vec3(p.xy, p.z - bias));
+#if SHADOWS == 1
+    return texture(uShadow, vec3(p.xy, p.z - bias));
+#else
     float s = 0.0;
     for (int i = -1; i <= 1; i += 2)
         for (int j = -1; j <= 1; j += 2)
             s += texture(uShadow, vec3(p.xy + vec2(i, j) * uShadowTexel * 0.75, p.z - bias));
     return s * 0.25;
+#endif
 }
+#endif
 void main() {
     vec4 base = vColor;
-    if (uUseTex == 1) base *= texture(uTex, vUv);
-    vec3 c;
-    if (uEmissive == 1) {
-        c = base.rgb;
-    } else {
-        vec3 n = normalize(vNormal);
-        if (dot(n, uCamPos - vWorld) < 0.0) n = -n;  // a thin surface seen from its back
-        float ndotl = max(dot(n, uToLight), 0.0);
-        float sh = ndotl > 0.0 ? shadowAt(ndotl) : 1.0;
-        vec3 ambient = uAmbient * (0.8 + 0.2 * n.y);
-        c = base.rgb * (ambient + uLightColor * ndotl * sh);
-    }
-    if (uFog == 1) {
-        float d = length(vWorld - uCamPos) * uFogDensity;
-        c = mix(uFogColor, c, clamp(exp(-d * d), 0.0, 1.0));
-    } else if (uFog == 2) {
-        // Haze that thickens towards the far clip, where things meet the sky's horizon colour.
-        float t = clamp((length(vWorld - uCamPos) - uFogStart) / (uFogEnd - uFogStart), 0.0, 1.0);
-        c = mix(c, uFogColor, t * t * (3.0 - 2.0 * t));
-    }
+#if TEXTURED
+    base *= texture(uTex, vUv);
+#endif
+#if EMISSIVE
+    vec3 c = base.rgb;
+#else
+    vec3 n = normalize(vNormal);
+    if (dot(n, uCamPos - vWorld) < 0.0) n = -n;  // a thin surface seen from its back
+    float ndotl = max(dot(n, uToLight), 0.0);
+#if SHADOWS != 0
+    float sh = ndotl > 0.0 ? shadowAt(ndotl) : 1.0;
+#else
+    float sh = 1.0;
+#endif
+    vec3 ambient = uAmbient * (0.8 + 0.2 * n.y);
+    vec3 c = base.rgb * (ambient + uLightColor * ndotl * sh);
+#endif
+#if FOG == 1
+    float d = length(vWorld - uCamPos) * uFogDensity;
+    c = mix(uFogColor, c, clamp(exp(-d * d), 0.0, 1.0));
+#elif FOG == 2
+    // Haze that thickens towards the far clip, where things meet the sky's horizon colour.
+    float t = clamp((length(vWorld - uCamPos) - uFogStart) / (uFogEnd - uFogStart), 0.0, 1.0);
+    c = mix(c, uFogColor, t * t * (3.0 - 2.0 * t));
+#endif
     fragColor = vec4(c, base.a);
 })";
 
@@ -414,9 +426,54 @@ glm::mat4 projectionMatrix(const engine::Camera& c, float aspect) {
     return glm::perspective(glm::radians(std::clamp(c.fieldOfView, 1.0f, 179.0f)), aspect, nearPlane, farPlane);
 }
 
+bool SceneRenderer::buildLit(LitVariant v, std::string& error) {
+    const std::string fs = "#version 330 core\n#define TEXTURED " + std::to_string(v.textured ? 1 : 0) +
+                           "\n#define EMISSIVE " + std::to_string(v.emissive ? 1 : 0) + "\n#define SHADOWS " +
+                           std::to_string(v.shadows) + "\n#define FOG " + std::to_string(v.fog) + "\n" + kLitFs;
+    const int i = v.index();
+    litBuilt_[i] = lit_[i].build(kLitVs, fs.c_str(), error);
+    litFailed_[i] = !litBuilt_[i];
+    litViewOf_[i] = 0;
+    return litBuilt_[i];
+}
+
+Program* SceneRenderer::useLit(LitVariant v) {
+    if (v.emissive) v.shadows = 0;  // a lamp is its own colour, in the light or not
+    const int i = v.index();
+    if (!litBuilt_[i]) {
+        if (litFailed_[i]) return nullptr;
+        if (std::string error; !buildLit(v, error)) {
+            engine::Log::Line("renderer: a lit shader variant failed to build, its draws are left out: " + error);
+            return nullptr;
+        }
+    }
+    Program& p = lit_[i];
+    p.use();
+    if (litViewOf_[i] == viewSerial_) return &p;
+    litViewOf_[i] = viewSerial_;
+    const LitView& u = litView_;
+    glUniformMatrix4fv(p.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(u.viewProj));
+    glUniformMatrix4fv(p.uniform("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(u.lightViewProj));
+    glUniform3fv(p.uniform("uToLight"), 1, glm::value_ptr(u.toLight));
+    glUniform3fv(p.uniform("uLightColor"), 1, glm::value_ptr(u.lightColor));
+    glUniform3fv(p.uniform("uAmbient"), 1, glm::value_ptr(u.ambient));
+    glUniform3fv(p.uniform("uCamPos"), 1, glm::value_ptr(u.camPos));
+    glUniform3fv(p.uniform("uFogColor"), 1, glm::value_ptr(u.fogColor));
+    glUniform1f(p.uniform("uFogStart"), u.fogStart);
+    glUniform1f(p.uniform("uFogEnd"), u.fogEnd);
+    glUniform1f(p.uniform("uFogDensity"), u.fogDensity);
+    glUniform1f(p.uniform("uShadowTexel"), u.shadowTexel);
+    glUniform1i(p.uniform("uTex"), 0);
+    glUniform1i(p.uniform("uShadow"), 1);
+    return &p;
+}
+
 bool SceneRenderer::init(std::string& error) {
-    if (!lit_.build(kLitVs, kLitFs, error) || !depth_.build(kDepthVs, kDepthFs, error) ||
-        !sky_.build(kSkyVs, kSkyFs, error) || !line_.build(kLineVs, kLineFs, error))
+    // The variant most of a street is drawn with is built now, so that a shader the driver
+    // refuses shows at once; the others as they are first needed.
+    if (!buildLit({.textured = true, .emissive = false, .shadows = 2, .fog = 2}, error) ||
+        !depth_.build(kDepthVs, kDepthFs, error) || !sky_.build(kSkyVs, kSkyFs, error) ||
+        !line_.build(kLineVs, kLineFs, error))
         return false;
     const engine::MeshShape shapes[4] = {engine::MeshShape::Box, engine::MeshShape::Cylinder, engine::MeshShape::Sphere,
                                          engine::MeshShape::Plane};
@@ -490,7 +547,10 @@ void SceneRenderer::shutdown() {
     cloudTex_ = 0;
     skyVao_ = lineVao_ = lineVbo_ = whiteTex_ = 0;
     textures.clear();
-    lit_.destroy();
+    for (int i = 0; i < kLitVariants; ++i) {
+        lit_[i].destroy();
+        litBuilt_[i] = litFailed_[i] = false;
+    }
     depth_.destroy();
     sky_.destroy();
     line_.destroy();
@@ -774,27 +834,21 @@ void SceneRenderer::renderView(const SceneSnapshot& s, const engine::Camera& cam
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 
     const glm::vec3 camPos(camWorld[3]);
-    lit_.use();
-    glUniformMatrix4fv(lit_.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-    glUniformMatrix4fv(lit_.uniform("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj_));
-    glUniform3fv(lit_.uniform("uToLight"), 1, glm::value_ptr(glm::normalize(s.toLight)));
-    glUniform3fv(lit_.uniform("uLightColor"), 1, glm::value_ptr(s.lightColor * s.lightIntensity));
-    glUniform3fv(lit_.uniform("uAmbient"), 1, glm::value_ptr(engine::RenderSettings::ambient));
-    glUniform3fv(lit_.uniform("uCamPos"), 1, glm::value_ptr(camPos));
     // Without a fog of the scene's own, perspective views fade into the sky's horizon by the far clip.
     const int fog = bare_ ? 0 : engine::RenderSettings::fog ? 1 : cam.orthographic ? 0 : 2;
-    glUniform1i(lit_.uniform("uFog"), fog);
-    glUniform3fv(
-        lit_.uniform("uFogColor"), 1,
-        glm::value_ptr(fog == 2 ? horizonColour(cam.backgroundColor) : glm::vec3(engine::RenderSettings::fogColor)));
-    glUniform1f(lit_.uniform("uFogStart"), cam.farClipPlane * 0.35f);
-    glUniform1f(lit_.uniform("uFogEnd"), cam.farClipPlane * 0.97f);
-    glUniform1f(lit_.uniform("uFogDensity"), engine::RenderSettings::fogDensity);
     const int shadowMode = withShadows ? shadowMode_ : 0;
-    glUniform1i(lit_.uniform("uShadowMode"), shadowMode);
-    glUniform1f(lit_.uniform("uShadowTexel"), shadowSize_ ? 1.0f / static_cast<float>(shadowSize_) : 0.0f);
-    glUniform1i(lit_.uniform("uTex"), 0);
-    glUniform1i(lit_.uniform("uShadow"), 1);
+    ++viewSerial_;
+    litView_ = {.viewProj = viewProj,
+                .lightViewProj = lightViewProj_,
+                .toLight = glm::normalize(s.toLight),
+                .lightColor = s.lightColor * s.lightIntensity,
+                .ambient = engine::RenderSettings::ambient,
+                .camPos = camPos,
+                .fogColor = fog == 2 ? horizonColour(cam.backgroundColor) : glm::vec3(engine::RenderSettings::fogColor),
+                .fogStart = cam.farClipPlane * 0.35f,
+                .fogEnd = cam.farClipPlane * 0.97f,
+                .fogDensity = engine::RenderSettings::fogDensity,
+                .shadowTexel = shadowSize_ ? 1.0f / static_cast<float>(shadowSize_) : 0.0f};
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowMode ? shadowTex_ : 0);
     glActiveTexture(GL_TEXTURE0);
@@ -879,6 +933,29 @@ void SceneRenderer::renderView(const SceneSnapshot& s, const engine::Camera& cam
         }
         members[at->second].push_back(&v);
     }
+    {
+        // Batches that share a texture and a shading mode go one after another, the groups in
+        // the order of their nearest thing: a change of texture costs a software rasterizer
+        // more than a strict near-to-far order of the batches saves it.
+        std::unordered_map<uint64_t, size_t> groupOf;
+        std::vector<size_t> group(batches.size()), order(batches.size());
+        for (size_t i = 0; i < batches.size(); ++i) {
+            const uint64_t key = (static_cast<uint64_t>(batches[i].tex) << 1) | (batches[i].emissive ? 1u : 0u);
+            group[i] = groupOf.try_emplace(key, groupOf.size()).first->second;
+            order[i] = i;
+        }
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return group[a] < group[b]; });
+        std::vector<Batch> sorted;
+        std::vector<std::vector<const Visible*>> sortedMembers;
+        sorted.reserve(batches.size());
+        sortedMembers.reserve(batches.size());
+        for (size_t i : order) {
+            sorted.push_back(batches[i]);
+            sortedMembers.push_back(std::move(members[i]));
+        }
+        batches = std::move(sorted);
+        members = std::move(sortedMembers);
+    }
     instances_.clear();
     auto addInstance = [&](const Visible& v) {
         const auto& it = *v.item;
@@ -896,19 +973,19 @@ void SceneRenderer::renderView(const SceneSnapshot& s, const engine::Camera& cam
     uploadInstances();
 
     GLuint boundTex = 0;
-    // Uniforms set only when they change: each change makes the software rasterizer check its
-    // shader state again before the next draw.
-    const GLint useTexAt = lit_.uniform("uUseTex"), emissiveAt = lit_.uniform("uEmissive");
-    int useTexSet = -1, emissiveSet = -1;
+    // The program switched only when the variant changes: each switch makes the software
+    // rasterizer check its shader state again before the next draw.
+    int variantInUse = -1;
     auto drawBatch = [&](GpuMesh& mesh, GLuint tex, bool emissive, size_t first, size_t count) {
+        const LitVariant v{.textured = tex != whiteTex_, .emissive = emissive, .shadows = shadowMode, .fog = fog};
+        if (v.index() != variantInUse) {
+            if (!useLit(v)) return;
+            variantInUse = v.index();
+        }
         if (tex != boundTex) {
             glBindTexture(GL_TEXTURE_2D, tex);
             boundTex = tex;
         }
-        const int useTex = tex != whiteTex_ ? 1 : 0;
-        if (useTex != useTexSet) glUniform1i(useTexAt, useTexSet = useTex);
-        const int shine = emissive ? 1 : 0;
-        if (shine != emissiveSet) glUniform1i(emissiveAt, emissiveSet = shine);
         drawInstanced(mesh, first, count);
     };
     // The view mirrors x (see viewMatrix), which turns the outer faces clockwise on the screen.
@@ -925,7 +1002,7 @@ void SceneRenderer::renderView(const SceneSnapshot& s, const engine::Camera& cam
     }
     if (!s.lines.empty()) drawLines(s, cam, camWorld, viewProj);
     if (!transparent.empty()) {
-        lit_.use();
+        variantInUse = -1;  // the sky and the lines had programs of their own
         glEnable(GL_BLEND);
         glDepthMask(GL_FALSE);
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);

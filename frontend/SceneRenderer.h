@@ -138,7 +138,31 @@ private:
     void uploadInstances();
     void drawInstanced(GpuMesh& mesh, size_t first, size_t count);
 
-    Program lit_, depth_, sky_, line_;
+    // Which lit shader a draw takes. The choices are compiled into the shader rather than made
+    // per pixel: a rasterizer on the processor works out both sides of every branch.
+    struct LitVariant {
+        bool textured = false, emissive = false;
+        int shadows = 0;  // 0 none, 1 one filtered tap, 2 soft (four)
+        int fog = 0;      // 0 none, 1 the scene's own fog, 2 haze towards the far clip
+        int index() const { return ((textured ? 1 : 0) * 2 + (emissive ? 1 : 0)) * 9 + shadows * 3 + fog; }
+    };
+    static constexpr int kLitVariants = 2 * 2 * 3 * 3;
+    // What every lit draw of one view shares; set on each variant the view uses, as it is first used.
+    struct LitView {
+        glm::mat4 viewProj{1.0f}, lightViewProj{1.0f};
+        glm::vec3 toLight{0.0f}, lightColor{0.0f}, ambient{0.0f}, camPos{0.0f}, fogColor{0.0f};
+        float fogStart = 0.0f, fogEnd = 1.0f, fogDensity = 0.0f, shadowTexel = 0.0f;
+    };
+    // The variant in use with this view's uniforms; null if it failed to build (nothing is drawn with it).
+    Program* useLit(LitVariant v);
+    bool buildLit(LitVariant v, std::string& error);
+
+    Program lit_[kLitVariants];
+    bool litBuilt_[kLitVariants] = {}, litFailed_[kLitVariants] = {};
+    long litViewOf_[kLitVariants] = {};  // the view whose uniforms each variant holds
+    LitView litView_;
+    long viewSerial_ = 0;
+    Program depth_, sky_, line_;
     GpuMesh shapes_[4];
     GpuMesh fewerSides_[2][2];  // the cylinder and the sphere with 10 sides, then with 6
     std::unordered_map<const engine::Mesh*, GpuMesh> custom_;
