@@ -359,7 +359,7 @@ void SceneSnapshots::find(engine::GameObject* g) {
     for (auto& ch : g->children()) find(ch.get());
 }
 
-SceneSnapshot SceneSnapshots::take(const std::vector<engine::Scene*>& scenes) {
+const SceneSnapshot& SceneSnapshots::take(const std::vector<engine::Scene*>& scenes) {
     if (epoch_ != engine::StructureEpoch() || scenes_ != scenes) {
         meshes_.clear();
         lines_.clear();
@@ -371,29 +371,44 @@ SceneSnapshot SceneSnapshots::take(const std::vector<engine::Scene*>& scenes) {
         epoch_ = engine::StructureEpoch();
         scenes_ = scenes;
     }
-    SceneSnapshot s;
+    SceneSnapshot& s = snapshot_;
     const engine::Transform::Pass pass;  // nothing moves while the frame is read
-    s.items.reserve(meshes_.size());
+    // The items are written over last frame's: a mesh or material that stays the same is not
+    // handed over again (each hand-over of a shared pointer is an atomic count on its owner).
+    size_t n = 0;
     for (const Found& f : meshes_) {
         const auto* mr = static_cast<const engine::MeshRenderer*>(f.component);
         if (!mr->mesh) continue;
-        engine::MaterialPtr mat;
+        const engine::MaterialPtr* mat = nullptr;
         for (auto& m : mr->materials)
             if (m) {
-                mat = m;
+                mat = &m;
                 break;
             }
-        s.items.push_back(
-            {f.object->transform.localToWorld(), mr->mesh, mat, f.object->layer, mr->castShadows, mr->drawDistance});
+        if (n == s.items.size()) s.items.emplace_back();
+        SceneSnapshot::Item& it = s.items[n++];
+        it.model = f.object->transform.localToWorld();
+        if (it.mesh != mr->mesh) it.mesh = mr->mesh;
+        if (!mat)
+            it.material.reset();
+        else if (it.material != *mat)
+            it.material = *mat;
+        it.layer = f.object->layer;
+        it.castShadows = mr->castShadows;
+        it.drawDistance = mr->drawDistance;
     }
+    s.items.resize(n);
+    s.lines.clear();
     for (const Found& f : lines_) {
         const auto* lr = static_cast<const engine::LineRenderer*>(f.component);
         if (lr->positionCount() >= 2)
             s.lines.push_back(
                 {lr, lr->useWorldSpace ? glm::mat4(1.0f) : f.object->transform.localToWorld(), f.object->layer});
     }
+    s.cameras.clear();
     for (const Found& f : cameras_)
         s.cameras.push_back({static_cast<engine::Camera*>(f.component), f.object->transform.localToWorld()});
+    s.hasLight = false;
     if (sun_.component) {
         const auto* light = static_cast<const engine::Light*>(sun_.component);
         s.hasLight = true;
@@ -401,6 +416,12 @@ SceneSnapshot SceneSnapshots::take(const std::vector<engine::Scene*>& scenes) {
         s.lightColor = light->color;
         s.lightIntensity = light->intensity;
         s.lightShadows = light->shadows;
+    } else {
+        const SceneSnapshot unlit;
+        s.toLight = unlit.toLight;
+        s.lightColor = unlit.lightColor;
+        s.lightIntensity = unlit.lightIntensity;
+        s.lightShadows = unlit.lightShadows;
     }
     std::stable_sort(s.cameras.begin(), s.cameras.end(),
                      [](const auto& a, const auto& b) { return a.camera->depth < b.camera->depth; });
@@ -1022,16 +1043,19 @@ void SceneRenderer::place(const SceneSnapshot& s) {
     lastMeshes_.resize(s.items.size());
     for (size_t i = 0; i < s.items.size(); ++i) {
         const SceneSnapshot::Item& it = s.items[i];
+        const engine::Mesh& m = *it.mesh;
         Placed& p = placed_[i];
-        // The same item mostly has the same mesh as last frame: no search of the uploaded meshes.
-        GpuMesh*& last = lastMeshes_[i];
-        GpuMesh* g = last && last->count && it.mesh->shape == engine::MeshShape::Custom && sameMesh(*last, it.mesh)
-                         ? last
-                         : meshFor(it.mesh);
-        last = g;
-        p.mesh = g->count ? g : nullptr;
-        p.centre = glm::vec3(it.model * glm::vec4(g->centre, 1));
-        p.radius = g->radius * maxScale(it.model);
+        // The same item mostly has the same mesh as last frame: then neither the uploaded meshes
+        // are searched nor the uploaded one read (the item keeps what it needs of it).
+        LastMesh& last = lastMeshes_[i];
+        if (!last.known || last.mesh != &m || last.owner.owner_before(it.mesh) || it.mesh.owner_before(last.owner) ||
+            last.version != m.version || last.shape != m.shape) {
+            GpuMesh* g = meshFor(it.mesh);
+            last = {it.mesh, &m, m.version, m.shape, g->count ? g : nullptr, g->centre, g->radius, true};
+        }
+        p.mesh = last.drawn;
+        p.centre = glm::vec3(it.model * glm::vec4(last.centre, 1));
+        p.radius = last.radius * maxScale(it.model);
         p.outward = closedOutward(it);
     }
     placedFrame_ = frame_;

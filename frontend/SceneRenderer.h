@@ -52,7 +52,8 @@ struct SceneSnapshot {
 // their fields and world poses, which on a street of thousands of objects is most of the saving.
 class SceneSnapshots {
 public:
-    SceneSnapshot take(const std::vector<engine::Scene*>& scenes);
+    // This frame's snapshot, written over the last one; valid until the next take.
+    const SceneSnapshot& take(const std::vector<engine::Scene*>& scenes);
 
 private:
     struct Found {
@@ -64,6 +65,7 @@ private:
     std::vector<engine::Scene*> scenes_;
     std::vector<Found> meshes_, lines_, cameras_;
     Found sun_;
+    SceneSnapshot snapshot_;
 };
 
 // Camera matrices: the camera's right is the screen's right, its forward looks into the screen.
@@ -178,8 +180,20 @@ private:
     GLuint whiteTex_ = 0;
     GLuint cloudTex_ = 0;
     long frame_ = 0;
-    std::vector<Placed> placed_;        // by the snapshot's items
-    std::vector<GpuMesh*> lastMeshes_;  // each item's mesh last frame
+    std::vector<Placed> placed_;  // by the snapshot's items
+    // Each item's mesh last frame, as far as placing it needs: the uploaded mesh is not read
+    // again while the item's mesh stays the same.
+    struct LastMesh {
+        std::weak_ptr<engine::Mesh> owner;
+        const engine::Mesh* mesh = nullptr;
+        int version = -1;
+        engine::MeshShape shape = engine::MeshShape::Box;
+        GpuMesh* drawn = nullptr;  // null: nothing to draw
+        glm::vec3 centre{0.0f};
+        float radius = 0.0f;
+        bool known = false;
+    };
+    std::vector<LastMesh> lastMeshes_;  // by the snapshot's items
     long placedFrame_ = -1;
     // The texture of each material met this frame (the cache's ids are long strings).
     std::unordered_map<const engine::Material*, GLuint> frameTextures_;

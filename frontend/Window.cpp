@@ -610,7 +610,7 @@ void Window::draw() {
     const int level = engine::QualitySettings::level;
     m.scene.textures.setAnisotropy(m.softwareRenderer || level <= 0 ? 1.0f : level == 1 ? 4.0f : 16.0f);
 
-    const SceneSnapshot snap = m.snapshots.take(scenes);
+    const SceneSnapshot& snap = m.snapshots.take(scenes);
     m.scene.renderTargets(snap, h);
     const GLuint target = m.mainFbo ? m.mainFbo : m.resolvedFbo;
     glBindFramebuffer(GL_FRAMEBUFFER, target);

@@ -267,6 +267,31 @@ TEST_F(RenderCheck, SkinsAreTexturesThatDifferAndTheMiniMapShowsItsCamera) {
     EXPECT_GT(s.count(1062, 22, 20, 20, [](glm::vec3 c) { return c.g > c.r; }), 300);
 }
 
+TEST_F(RenderCheck, AShapeEditedInPlaceIsDrawnAsItIsNow) {
+    // The red box becomes a square of its own shape facing the camera, then the same mesh is
+    // moved to the right and marked with a new version: the picture follows each change.
+    auto* r = h.box->GetComponent<MeshRenderer>();
+    auto square = std::make_shared<Mesh>();
+    square->shape = MeshShape::Custom;
+    square->positions = {{-0.5f, -0.5f, -0.5f}, {0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, -0.5f}, {-0.5f, 0.5f, -0.5f}};
+    square->normals.assign(4, {0.0f, 0.0f, -1.0f});
+    square->uvs.assign(4, {0.0f, 0.0f});
+    square->indices = {0, 1, 2, 0, 2, 3};
+    r->mesh = square;
+    const glm::ivec2 middle = toScreen({0.0f, 0.6f, -0.6f}), right = toScreen({2.4f, 0.6f, -0.6f});
+    Shot s = frame();
+    EXPECT_GT(s.count(middle.x - 10, middle.y - 10, 20, 20, reddish), 350);
+    EXPECT_LT(s.count(right.x - 10, right.y - 10, 20, 20, reddish), 50);
+
+    for (auto& p : square->positions) p.x += 2.0f;
+    s = frame();  // the same version: what was uploaded stands
+    EXPECT_GT(s.count(middle.x - 10, middle.y - 10, 20, 20, reddish), 350);
+    ++square->version;
+    s = frame();
+    EXPECT_LT(s.count(middle.x - 10, middle.y - 10, 20, 20, reddish), 50);
+    EXPECT_GT(s.count(right.x - 10, right.y - 10, 20, 20, reddish), 350);
+}
+
 TEST_F(RenderCheck, ShadowsFollowTheQualitySettings) {
     // A spot on the ground right of the box: seen past the box's edge, and in its shadow (the
     // ray back to the sun passes through the box).

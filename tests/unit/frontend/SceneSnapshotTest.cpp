@@ -56,6 +56,11 @@ TEST_F(SceneSnapshotTest, FollowsObjectsThatComeGoMoveAndChangeTheirLooks) {
     EXPECT_FLOAT_EQ(xOf(take(), sphere), 9.0f);
     wheel->castShadows = false;
     EXPECT_FALSE(take().items.back().castShadows);
+    const MaterialPtr rubber = MakeMaterial("rubber", {0.1f, 0.1f, 0.1f, 1.0f});
+    wheel->materials = {nullptr, rubber};  // the first material there is
+    EXPECT_EQ(take().items.back().material, rubber);
+    wheel->materials.clear();  // the snapshot is written over the last one: nothing of it stays
+    EXPECT_EQ(take().items.back().material, nullptr);
 
     car->SetActive(false);
     EXPECT_EQ(take().items.size(), 1u);
