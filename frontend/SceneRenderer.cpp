@@ -534,13 +534,25 @@ bool SceneRenderer::init(std::string& error) {
     return true;
 }
 
+void SceneRenderer::freeMesh(GpuMesh& m) {
+    if (m.vao) glDeleteVertexArrays(1, &m.vao);
+    if (m.vbo) glDeleteBuffers(1, &m.vbo);
+    if (m.ebo) glDeleteBuffers(1, &m.ebo);
+    m = GpuMesh{};
+}
+
+void SceneRenderer::freeGoneMeshes() {
+    for (auto it = custom_.begin(); it != custom_.end();) {
+        if (it->second.source.expired()) {
+            freeMesh(it->second);
+            it = custom_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 void SceneRenderer::shutdown() {
-    auto freeMesh = [](GpuMesh& m) {
-        if (m.vao) glDeleteVertexArrays(1, &m.vao);
-        if (m.vbo) glDeleteBuffers(1, &m.vbo);
-        if (m.ebo) glDeleteBuffers(1, &m.ebo);
-        m = GpuMesh{};
-    };
     for (auto& m : shapes_) freeMesh(m);
     for (auto& level : fewerSides_)
         for (auto& m : level) freeMesh(m);
@@ -1039,6 +1051,10 @@ void SceneRenderer::renderView(const SceneSnapshot& s, const engine::Camera& cam
 }
 
 void SceneRenderer::place(const SceneSnapshot& s) {
+    // The uploaded copies of meshes that have gone are freed when fewer things are drawn than
+    // before (a level unloaded brings thousands), and now and then in any case.
+    constexpr long kSweepFrames = 600;
+    if (s.items.size() < placed_.size() || frame_ % kSweepFrames == 0) freeGoneMeshes();
     placed_.resize(s.items.size());
     lastMeshes_.resize(s.items.size());
     for (size_t i = 0; i < s.items.size(); ++i) {

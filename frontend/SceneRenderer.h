@@ -95,6 +95,8 @@ public:
     // graphics card gets (1536 texels instead of 2048): on it that is a tenth of the frame.
     void setSoftwareRasterizer(bool on) { software_ = on; }
     bool bare() const { return bare_; }
+    // Custom meshes uploaded and not yet freed (a mesh's copy is freed once the mesh has gone).
+    size_t uploadedMeshes() const { return custom_.size(); }
 
 private:
     struct GpuMesh {
@@ -125,6 +127,8 @@ private:
         bool outward = false;  // a closed box, not mirrored (see closedOutward)
     };
     void place(const SceneSnapshot& s);
+    static void freeMesh(GpuMesh& m);
+    void freeGoneMeshes();
     GpuMesh* meshFor(const engine::MeshPtr& m);
     static bool sameMesh(const GpuMesh& g, const engine::MeshPtr& m);
     // A sphere or cylinder with fewer sides instead of `fine` when the shape covers fewer than

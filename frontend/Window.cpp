@@ -718,5 +718,6 @@ int Window::lastDrawCalls() const { return impl_->drawCalls; }
 long Window::lastTriangles() const { return impl_->triangles; }
 void Window::setBarePass(bool on) { impl_->scene.setBare(on); }
 size_t Window::cachedTexts() const { return impl_->text.cachedCount(); }
+size_t Window::uploadedMeshes() const { return impl_->scene.uploadedMeshes(); }
 
 }  // namespace frontend

@@ -58,6 +58,7 @@ public:
     int lastDrawCalls() const;
     long lastTriangles() const;  // triangles the last frame sent to the rasterizer, all passes
     size_t cachedTexts() const;
+    size_t uploadedMeshes() const;  // custom meshes the renderer holds a copy of
 
 private:
     struct Impl;

@@ -292,6 +292,29 @@ TEST_F(RenderCheck, AShapeEditedInPlaceIsDrawnAsItIsNow) {
     EXPECT_GT(s.count(right.x - 10, right.y - 10, 20, 20, reddish), 350);
 }
 
+TEST_F(RenderCheck, TheCopiesOfMeshesThatHaveGoneAreFreed) {
+    // A street of custom meshes, as a level's city is, drawn and then unloaded: the renderer's
+    // copies go with it, and a mesh still drawn keeps its copy.
+    const size_t before = window.uploadedMeshes();
+    Scene* scene = SceneManager::GetActiveScene();
+    GameObject* street = scene->CreateObject("Street");
+    for (int i = 0; i < 20; ++i) {
+        auto piece = std::make_shared<Mesh>();
+        piece->shape = MeshShape::Custom;
+        piece->positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+        piece->indices = {0, 1, 2};
+        GameObject* g = street->CreateChild("piece");
+        g->transform.localPosition = {-2.0f + 0.2f * i, 0.5f, -1.0f};
+        g->AddComponent<MeshRenderer>()->mesh = piece;
+    }
+    frame();
+    EXPECT_EQ(window.uploadedMeshes(), before + 20);
+    Destroy(street);
+    frame();
+    frame();
+    EXPECT_EQ(window.uploadedMeshes(), before);
+}
+
 TEST_F(RenderCheck, ShadowsFollowTheQualitySettings) {
     // A spot on the ground right of the box: seen past the box's edge, and in its shadow (the
     // ray back to the sun passes through the box).
