@@ -452,16 +452,15 @@ bool SceneRenderer::buildLit(LitVariant v, std::string& error) {
                            "\n#define EMISSIVE " + std::to_string(v.emissive ? 1 : 0) + "\n#define SHADOWS " +
                            std::to_string(v.shadows) + "\n#define FOG " + std::to_string(v.fog) + "\n" + kLitFs;
     const int i = v.index();
-    litBuilt_[i] = lit_[i].build(kLitVs, fs.c_str(), error);
-    litFailed_[i] = !litBuilt_[i];
+    litFailed_[i] = !lit_[i].build(kLitVs, fs.c_str(), error);
     litViewOf_[i] = 0;
-    return litBuilt_[i];
+    return !litFailed_[i];
 }
 
 Program* SceneRenderer::useLit(LitVariant v) {
     if (v.emissive) v.shadows = 0;  // a lamp is its own colour, in the light or not
     const int i = v.index();
-    if (!litBuilt_[i]) {
+    if (!lit_[i].id()) {
         if (litFailed_[i]) return nullptr;
         if (std::string error; !buildLit(v, error)) {
             engine::Log::Line("renderer: a lit shader variant failed to build, its draws are left out: " + error);
@@ -582,7 +581,7 @@ void SceneRenderer::shutdown() {
     textures.clear();
     for (int i = 0; i < kLitVariants; ++i) {
         lit_[i].destroy();
-        litBuilt_[i] = litFailed_[i] = false;
+        litFailed_[i] = false;
     }
     depth_.destroy();
     sky_.destroy();
@@ -933,6 +932,8 @@ void SceneRenderer::renderView(const SceneSnapshot& s, const engine::Camera& cam
         GpuMesh* mesh;
         GLuint tex;
         bool emissive, cull;
+        size_t group;  // of the batches with this texture and shading, numbered as first met
+        std::vector<const Visible*> members;
         size_t first = 0, count = 0;
     };
     auto textureOf = [&](const engine::Material* m) {
@@ -942,7 +943,6 @@ void SceneRenderer::renderView(const SceneSnapshot& s, const engine::Camera& cam
         return at->second;
     };
     std::vector<Batch> batches;
-    std::vector<std::vector<const Visible*>> members;
     struct BatchKey {
         const GpuMesh* mesh;
         GLuint tex;
@@ -956,39 +956,22 @@ void SceneRenderer::renderView(const SceneSnapshot& s, const engine::Camera& cam
         }
     };
     std::unordered_map<BatchKey, size_t, BatchHash> batchOf;
+    std::unordered_map<uint64_t, size_t> groupOf;
     for (auto& v : opaque) {
         const engine::Material* m = v.item->material.get();
         const BatchKey key{v.mesh, textureOf(m), m && m->emissive, v.cullable};
         auto [at, added] = batchOf.try_emplace(key, batches.size());
         if (added) {
-            batches.push_back({v.mesh, key.tex, key.emissive, key.cull});
-            members.emplace_back();
+            const uint64_t shading = (static_cast<uint64_t>(key.tex) << 1) | (key.emissive ? 1u : 0u);
+            const size_t group = groupOf.try_emplace(shading, groupOf.size()).first->second;
+            batches.push_back({v.mesh, key.tex, key.emissive, key.cull, group, {}});
         }
-        members[at->second].push_back(&v);
+        batches[at->second].members.push_back(&v);
     }
-    {
-        // Batches that share a texture and a shading mode go one after another, the groups in
-        // the order of their nearest thing: a change of texture costs a software rasterizer
-        // more than a strict near-to-far order of the batches saves it.
-        std::unordered_map<uint64_t, size_t> groupOf;
-        std::vector<size_t> group(batches.size()), order(batches.size());
-        for (size_t i = 0; i < batches.size(); ++i) {
-            const uint64_t key = (static_cast<uint64_t>(batches[i].tex) << 1) | (batches[i].emissive ? 1u : 0u);
-            group[i] = groupOf.try_emplace(key, groupOf.size()).first->second;
-            order[i] = i;
-        }
-        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return group[a] < group[b]; });
-        std::vector<Batch> sorted;
-        std::vector<std::vector<const Visible*>> sortedMembers;
-        sorted.reserve(batches.size());
-        sortedMembers.reserve(batches.size());
-        for (size_t i : order) {
-            sorted.push_back(batches[i]);
-            sortedMembers.push_back(std::move(members[i]));
-        }
-        batches = std::move(sorted);
-        members = std::move(sortedMembers);
-    }
+    // Batches that share a texture and a shading mode go one after another, the groups in the
+    // order of their nearest thing: a change of texture costs a software rasterizer more than a
+    // strict near-to-far order of the batches saves it.
+    std::stable_sort(batches.begin(), batches.end(), [](const Batch& a, const Batch& b) { return a.group < b.group; });
     instances_.clear();
     auto addInstance = [&](const Visible& v) {
         const auto& it = *v.item;
@@ -996,10 +979,10 @@ void SceneRenderer::renderView(const SceneSnapshot& s, const engine::Camera& cam
         instances_.push_back({it.model, glm::transpose(glm::inverse(glm::mat3(it.model))),
                               m ? m->color : glm::vec4(0.8f, 0.8f, 0.8f, 1.0f)});
     };
-    for (size_t b = 0; b < batches.size(); ++b) {
-        batches[b].first = instances_.size();
-        batches[b].count = members[b].size();
-        for (const Visible* v : members[b]) addInstance(*v);
+    for (Batch& b : batches) {
+        b.first = instances_.size();
+        b.count = b.members.size();
+        for (const Visible* v : b.members) addInstance(*v);
     }
     const size_t firstTransparent = instances_.size();
     for (auto& v : transparent) addInstance(v);
@@ -1064,10 +1047,10 @@ void SceneRenderer::place(const SceneSnapshot& s) {
         // The same item mostly has the same mesh as last frame: then neither the uploaded meshes
         // are searched nor the uploaded one read (the item keeps what it needs of it).
         LastMesh& last = lastMeshes_[i];
-        if (!last.known || last.mesh != &m || last.owner.owner_before(it.mesh) || it.mesh.owner_before(last.owner) ||
+        if (last.mesh != &m || last.owner.owner_before(it.mesh) || it.mesh.owner_before(last.owner) ||
             last.version != m.version || last.shape != m.shape) {
             GpuMesh* g = meshFor(it.mesh);
-            last = {it.mesh, &m, m.version, m.shape, g->count ? g : nullptr, g->centre, g->radius, true};
+            last = {it.mesh, &m, m.version, m.shape, g->count ? g : nullptr, g->centre, g->radius};
         }
         p.mesh = last.drawn;
         p.centre = glm::vec3(it.model * glm::vec4(last.centre, 1));

@@ -164,7 +164,7 @@ private:
     bool buildLit(LitVariant v, std::string& error);
 
     Program lit_[kLitVariants];
-    bool litBuilt_[kLitVariants] = {}, litFailed_[kLitVariants] = {};
+    bool litFailed_[kLitVariants] = {};  // not built, and not tried again
     long litViewOf_[kLitVariants] = {};  // the view whose uniforms each variant holds
     LitView litView_;
     long viewSerial_ = 0;
@@ -189,13 +189,12 @@ private:
     // again while the item's mesh stays the same.
     struct LastMesh {
         std::weak_ptr<engine::Mesh> owner;
-        const engine::Mesh* mesh = nullptr;
+        const engine::Mesh* mesh = nullptr;  // null: nothing known yet
         int version = -1;
         engine::MeshShape shape = engine::MeshShape::Box;
         GpuMesh* drawn = nullptr;  // null: nothing to draw
         glm::vec3 centre{0.0f};
         float radius = 0.0f;
-        bool known = false;
     };
     std::vector<LastMesh> lastMeshes_;  // by the snapshot's items
     long placedFrame_ = -1;
