@@ -2,6 +2,7 @@
 #include "frontend/GlCommon.h"
 
 #include "frontend/CityTextures.h"
+#include "frontend/PixelOps.h"
 
 #include <algorithm>
 #include <vector>
@@ -89,7 +90,14 @@ GLuint uploadTexture(const Pixels& p, bool mipmaps, bool repeat) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
-    if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+    if (!mipmaps) return t;
+    // The smaller levels made here, not by glGenerateMipmap (see pixelops::halved).
+    Pixels level = p;
+    for (int i = 1; level.width > 1 || level.height > 1; ++i) {
+        level = pixelops::halved(level);
+        glTexImage2D(GL_TEXTURE_2D, i, GL_RGBA8, level.width, level.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     level.rgba.data());
+    }
     return t;
 }
 

@@ -82,4 +82,23 @@ float smoothNoise(uint32_t seed, float x, float y, int period, int size) {
     return a + (b - a) * sy;
 }
 
+Pixels halved(const Pixels& p) {
+    Pixels out;
+    out.width = std::max(1, p.width / 2);
+    out.height = std::max(1, p.height / 2);
+    out.rgba.resize(static_cast<size_t>(out.width) * out.height * 4);
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x) {
+            const int x0 = std::min(2 * x, p.width - 1), x1 = std::min(2 * x + 1, p.width - 1);
+            const int y0 = std::min(2 * y, p.height - 1), y1 = std::min(2 * y + 1, p.height - 1);
+            const uint8_t* q[4] = {&p.rgba[(static_cast<size_t>(y0) * p.width + x0) * 4],
+                                   &p.rgba[(static_cast<size_t>(y0) * p.width + x1) * 4],
+                                   &p.rgba[(static_cast<size_t>(y1) * p.width + x0) * 4],
+                                   &p.rgba[(static_cast<size_t>(y1) * p.width + x1) * 4]};
+            uint8_t* d = &out.rgba[(static_cast<size_t>(y) * out.width + x) * 4];
+            for (int c = 0; c < 4; ++c) d[c] = static_cast<uint8_t>((q[0][c] + q[1][c] + q[2][c] + q[3][c] + 2) / 4);
+        }
+    return out;
+}
+
 }  // namespace frontend::pixelops

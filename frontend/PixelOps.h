@@ -34,4 +34,11 @@ float hashNoise(uint32_t seed, int x, int y);
 // cells, so a picture `size` pixels across whose size is a multiple of `period` tiles seamlessly.
 float smoothNoise(uint32_t seed, float x, float y, int period, int size);
 
+// The next smaller level of a mipmap chain: half the size each way (at least one pixel), each
+// pixel the mean of the two by two it covers (at an odd edge, of those that are there). Mipmaps
+// are made here rather than by the driver: a rasterizer on the processor draws them into the
+// texture, and then treats the texture as drawn into, waiting for all its work whenever the
+// texture is bound.
+Pixels halved(const Pixels& p);
+
 }  // namespace frontend::pixelops

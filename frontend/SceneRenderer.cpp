@@ -567,7 +567,8 @@ void SceneRenderer::shutdown() {
     targets_.clear();
     if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
     if (shadowTex_) glDeleteTextures(1, &shadowTex_);
-    shadowFbo_ = shadowTex_ = 0;
+    if (shadowRead_) glDeleteTextures(1, &shadowRead_);
+    shadowFbo_ = shadowTex_ = shadowRead_ = 0;
     shadowSize_ = 0;
     if (skyVao_) glDeleteVertexArrays(1, &skyVao_);
     if (lineVao_) glDeleteVertexArrays(1, &lineVao_);
@@ -692,12 +693,20 @@ void SceneRenderer::ensureShadowMap(int size) {
     if (shadowSize_ == size) return;
     if (!shadowTex_) glGenTextures(1, &shadowTex_);
     if (!shadowFbo_) glGenFramebuffers(1, &shadowFbo_);
-    glBindTexture(GL_TEXTURE_2D, shadowTex_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    // On a software rasterizer the views read a copy (see shadowCopy_).
+    shadowCopy_ = software_ && (epoxy_gl_version() >= 43 || epoxy_has_gl_extension("GL_ARB_copy_image"));
+    if (shadowCopy_ && !shadowRead_) glGenTextures(1, &shadowRead_);
+    for (GLuint t : {shadowTex_, shadowCopy_ ? shadowRead_ : 0u}) {
+        if (!t) continue;
+        glBindTexture(GL_TEXTURE_2D, t);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);  // one filtered tap: hard edges, no stairs
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
     glDrawBuffer(GL_NONE);
@@ -711,9 +720,6 @@ void SceneRenderer::renderShadowMap(const SceneSnapshot& s, const glm::mat4& cam
     shadowMode_ = 0;
     if (mode <= 0 || distance <= 0 || !s.lightShadows || s.toLight.y <= 0.02f) return;
     ensureShadowMap(mode >= 2 ? (software_ ? 1536 : 2048) : 1024);
-    glBindTexture(GL_TEXTURE_2D, shadowTex_);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);  // one filtered tap: hard edges, no stairs
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
 
     // A square around the part of the view within the shadow distance, seen from the sun,
     // moved in whole texels so that shadow edges do not crawl as the camera moves.
@@ -780,6 +786,7 @@ void SceneRenderer::renderShadowMap(const SceneSnapshot& s, const glm::mat4& cam
     glBindVertexArray(0);
     glDisable(GL_POLYGON_OFFSET_FILL);
     shadowMode_ = mode >= 2 ? 2 : 1;
+    shadowCopied_ = false;
 }
 
 void SceneRenderer::drawSky(const glm::mat4& invViewProj, const glm::vec4& bg, const glm::vec3& toLight) {
@@ -882,7 +889,7 @@ void SceneRenderer::renderView(const SceneSnapshot& s, const engine::Camera& cam
                 .fogDensity = engine::RenderSettings::fogDensity,
                 .shadowTexel = shadowSize_ ? 1.0f / static_cast<float>(shadowSize_) : 0.0f};
     glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, shadowMode ? shadowTex_ : 0);
+    glBindTexture(GL_TEXTURE_2D, shadowMode ? (shadowCopy_ ? shadowRead_ : shadowTex_) : 0);
     glActiveTexture(GL_TEXTURE0);
 
     const Frustum fr(viewProj);
@@ -1096,31 +1103,50 @@ void SceneRenderer::renderTargets(const SceneSnapshot& s, int screenHeight) {
     }
 }
 
-bool SceneRenderer::renderScreen(const SceneSnapshot& s, GLuint framebuffer, int width, int height) {
-    if (placedFrame_ != frame_ || placed_.size() != s.items.size()) place(s);
+std::vector<const SceneSnapshot::View*> SceneRenderer::screenViews(const SceneSnapshot& s) {
     std::vector<const SceneSnapshot::View*> screen;
     for (auto& v : s.cameras)
         if (v.camera->targetTexture.empty()) screen.push_back(&v);
-    if (screen.empty()) return false;
     // A camera that fills the screen hides every camera drawn before it.
     size_t first = 0;
     for (size_t i = 0; i < screen.size(); ++i) {
         const glm::vec4 r = screen[i]->camera->viewport;
         if (r.x <= 0 && r.y <= 0 && r.x + r.z >= 1 && r.y + r.w >= 1) first = i;
     }
+    screen.erase(screen.begin(), screen.begin() + static_cast<std::ptrdiff_t>(first));
+    return screen;
+}
+
+void SceneRenderer::renderShadows(const SceneSnapshot& s) {
+    if (placedFrame_ != frame_ || placed_.size() != s.items.size()) place(s);
+    shadowFrame_ = frame_;
+    const auto screen = screenViews(s);
     // Shadows follow the camera that shows most of the screen: the last full-screen one.
-    if (bare_)
+    if (bare_ || screen.empty())
         shadowMode_ = 0;
     else
-        renderShadowMap(s, screen[first]->world, *screen[first]->camera);
+        renderShadowMap(s, screen.front()->world, *screen.front()->camera);
+}
+
+bool SceneRenderer::renderScreen(const SceneSnapshot& s, GLuint framebuffer, int width, int height) {
+    if (placedFrame_ != frame_ || placed_.size() != s.items.size()) place(s);
+    if (shadowFrame_ != frame_) renderShadows(s);
+    const auto screen = screenViews(s);
+    if (screen.empty()) return false;
+    if (shadowCopy_ && shadowMode_ && !shadowCopied_) {
+        // A copy the processor makes (it waits for the map to be filled in, once).
+        glCopyImageSubData(shadowTex_, GL_TEXTURE_2D, 0, 0, 0, 0, shadowRead_, GL_TEXTURE_2D, 0, 0, 0, 0, shadowSize_,
+                           shadowSize_, 1);
+        shadowCopied_ = true;
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    for (size_t i = first; i < screen.size(); ++i) {
+    for (size_t i = 0; i < screen.size(); ++i) {
         const engine::Camera& cam = *screen[i]->camera;
         const glm::vec4 r = glm::clamp(cam.viewport, glm::vec4(0.0f), glm::vec4(1.0f));
         const int vx = static_cast<int>(r.x * width), vy = static_cast<int>(r.y * height);
         const int vw = static_cast<int>(std::min(r.z, 1.0f - r.x) * width);
         const int vh = static_cast<int>(std::min(r.w, 1.0f - r.y) * height);
-        renderView(s, cam, screen[i]->world, vx, vy, vw, vh, i == first, true);
+        renderView(s, cam, screen[i]->world, vx, vy, vw, vh, i == 0, true);
     }
     return true;
 }

@@ -79,7 +79,12 @@ public:
 
     // Render-target cameras first, into their named textures.
     void renderTargets(const SceneSnapshot& s, int screenHeight = 720);
-    // Screen cameras into the bound framebuffer of `width` x `height` pixels. False when no camera drew.
+    // The sun's shadow map of this frame, around the camera that shows most of the screen (after
+    // renderTargets). Sent apart from the screen so that a rasterizer on the processor can fill it
+    // in while the last frame is being finished.
+    void renderShadows(const SceneSnapshot& s);
+    // Screen cameras into `framebuffer` of `width` x `height` pixels, with this frame's shadow map
+    // (made here if renderShadows was not called). False when no camera drew.
     bool renderScreen(const SceneSnapshot& s, GLuint framebuffer, int width, int height);
     // The colour texture of a render target (0 if no camera draws into it); rows bottom to top.
     GLuint targetTexture(const std::string& name) const;
@@ -127,6 +132,8 @@ private:
         bool outward = false;  // a closed box, not mirrored (see closedOutward)
     };
     void place(const SceneSnapshot& s);
+    // The screen cameras from the last that fills the screen (it hides those before it) on, by depth.
+    static std::vector<const SceneSnapshot::View*> screenViews(const SceneSnapshot& s);
     static void freeMesh(GpuMesh& m);
     void freeGoneMeshes();
     GpuMesh* meshFor(const engine::MeshPtr& m);
@@ -178,6 +185,12 @@ private:
     GLuint instanceVbo_ = 0;
     std::vector<Instance> instances_;
     GLuint shadowFbo_ = 0, shadowTex_ = 0;
+    // A software rasterizer (llvmpipe) takes a texture it has drawn into as being drawn into
+    // until it reuses that frame's work records, and waits for all its queued work each time the
+    // draws' textures change while such a texture is bound. So on it the views read a copy of the
+    // shadow map that the processor makes, once a frame, before the views.
+    bool shadowCopy_ = false, shadowCopied_ = false;
+    GLuint shadowRead_ = 0;
     int shadowSize_ = 0;
     int shadowMode_ = 0;
     glm::mat4 lightViewProj_{1.0f};
@@ -198,6 +211,7 @@ private:
     };
     std::vector<LastMesh> lastMeshes_;  // by the snapshot's items
     long placedFrame_ = -1;
+    long shadowFrame_ = -1;  // the frame whose shadow map was drawn last
     // The texture of each material met this frame (the cache's ids are long strings).
     std::unordered_map<const engine::Material*, GLuint> frameTextures_;
     int drawCalls_ = 0;

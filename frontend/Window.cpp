@@ -62,8 +62,9 @@ struct Window::Impl {
     std::unique_ptr<AudioOut> audio;
 
     // The 3D views are drawn into `main`: multisampled on a GPU; on a software renderer into a
-    // plain texture that the edge-smoothing pass then draws into `resolved`. The interface is
-    // drawn last, sharp, straight into `resolved`, which screenshots read.
+    // plain texture that the edge-smoothing pass then draws into the window, or into `resolved`
+    // when the picture is to be read back. The interface is drawn last, sharp, on top of it;
+    // screenshots read `resolved`.
     enum class Smoothing { None, Multisample, ScreenPass };
     GLuint mainFbo = 0, mainColor = 0, mainColorTex = 0, mainDepth = 0;
     GLuint resolvedFbo = 0, resolvedColor = 0, resolvedDepth = 0;
@@ -72,6 +73,13 @@ struct Window::Impl {
     bool softwareRenderer = false;
     EdgeSmoothing edges;
     bool frameDrawn = false;
+    // On a software rasterizer a frame's 3D views are sent at the end of draw() and the frame is
+    // finished (edge smoothing, interface, present) in the next draw(), once that frame's render
+    // targets and shadow map are sent: the rasterizer's threads fill in the views meanwhile,
+    // instead of the program waiting for them, as a graphics card runs a frame behind the program.
+    // A screenshot finishes the frame first. On a graphics card each frame is finished at once.
+    bool framePending = false;
+    bool pictureKept = false;  // `resolved` holds the picture last shown
     int drawCalls = 0;
     long triangles = 0;
 
@@ -138,6 +146,7 @@ struct Window::Impl {
         samples = std::clamp(samples, 0, static_cast<int>(maxSamples));
         if (samples == 1) samples = 2;
         if (w == fbWidth && h == fbHeight && samples == fbSamples) return;
+        finishFrame(engine::SceneManager::LoadedScenes());  // a waiting frame is shown as it was drawn
         freeFramebuffers();
         smoothing = samples == 0 ? Smoothing::None : softwareRenderer ? Smoothing::ScreenPass : Smoothing::Multisample;
         resolvedColor = colorTexture(w, h);
@@ -166,6 +175,37 @@ struct Window::Impl {
         fbHeight = h;
         fbSamples = samples;
         frameDrawn = false;
+    }
+
+    // The waiting frame's smoothing and interface, shown in the window. Into `resolved` when the
+    // picture is to be read back (`keep`) or there is no smoothing pass; otherwise the smoothing
+    // pass draws straight into the window, saving a full-screen copy.
+    void finishFrame(const std::vector<engine::Scene*>& scenes, bool keep = false) {
+        if (!framePending) return;
+        framePending = false;
+        const int w = fbWidth, h = fbHeight;
+        const GLuint into = smoothing == Smoothing::ScreenPass && !keep ? 0 : resolvedFbo;
+        if (smoothing == Smoothing::Multisample) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, mainFbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolvedFbo);
+            glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        } else if (smoothing == Smoothing::ScreenPass) {
+            glBindFramebuffer(GL_FRAMEBUFFER, into);
+            edges.apply(mainColorTex, w, h);
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, into);
+        ui.draw(collectUi(scenes), w, h, text, scene.textures,
+                [this](const std::string& name) { return scene.targetTexture(name); });
+        if (into == resolvedFbo) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, resolvedFbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        SDL_GL_SwapWindow(window);
+        text.endFrame();
+        frameDrawn = true;
+        pictureKept = into == resolvedFbo;
     }
 
     engine::InputField* focusedField() const { return focused.get(); }
@@ -503,7 +543,7 @@ void Window::close() {
     if (m.controllerInit) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     if (m.videoInit) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     m.controllerInit = m.videoInit = false;
-    m.frameDrawn = false;
+    m.frameDrawn = m.framePending = false;
     m.pressed = nullptr;
     m.focused = nullptr;
 }
@@ -612,6 +652,9 @@ void Window::draw() {
 
     const SceneSnapshot& snap = m.snapshots.take(scenes);
     m.scene.renderTargets(snap, h);
+    m.scene.renderShadows(snap);
+    // The last frame's picture is finished now, as the rasterizer fills in this one's shadows.
+    if (m.framePending) m.finishFrame(scenes);
     const GLuint target = m.mainFbo ? m.mainFbo : m.resolvedFbo;
     glBindFramebuffer(GL_FRAMEBUFFER, target);
     glViewport(0, 0, w, h);
@@ -619,33 +662,18 @@ void Window::draw() {
     glClearColor(0.12f, 0.14f, 0.18f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     m.scene.renderScreen(snap, target, w, h);
-    if (m.smoothing == Impl::Smoothing::Multisample) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, m.mainFbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m.resolvedFbo);
-        glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    } else if (m.smoothing == Impl::Smoothing::ScreenPass) {
-        glBindFramebuffer(GL_FRAMEBUFFER, m.resolvedFbo);
-        m.edges.apply(m.mainColorTex, w, h);
-    }
-    glBindFramebuffer(GL_FRAMEBUFFER, m.resolvedFbo);
-    m.ui.draw(collectUi(scenes), w, h, m.text, m.scene.textures,
-              [&m](const std::string& name) { return m.scene.targetTexture(name); });
     m.drawCalls = m.scene.drawCalls();
     m.triangles = m.scene.triangles();
-
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, m.resolvedFbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    SDL_GL_SwapWindow(m.window);
-    m.text.endFrame();
-    m.frameDrawn = true;
+    m.framePending = true;
+    if (!m.softwareRenderer) m.finishFrame(scenes);
 }
 
-bool Window::readPixels(std::vector<unsigned char>& rgba, int& width, int& height) const {
-    const Impl& m = *impl_;
-    if (!m.gl || !m.frameDrawn) return false;
+bool Window::readPixels(std::vector<unsigned char>& rgba, int& width, int& height) {
+    Impl& m = *impl_;
+    if (!m.gl) return false;
     SDL_GL_MakeCurrent(m.window, m.gl);
+    m.finishFrame(engine::SceneManager::LoadedScenes(), true);
+    if (!m.frameDrawn || !m.pictureKept) return false;
     width = m.fbWidth;
     height = m.fbHeight;
     std::vector<unsigned char> flipped(static_cast<size_t>(width) * height * 4);

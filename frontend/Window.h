@@ -48,8 +48,8 @@ public:
     int pixelHeight() const;
     void setFullscreen(bool on);
     bool fullscreen() const;
-    // The last drawn frame, rows top to bottom, RGBA.
-    bool readPixels(std::vector<unsigned char>& rgba, int& width, int& height) const;
+    // The last drawn frame, rows top to bottom, RGBA (a frame still being finished is finished first).
+    bool readPixels(std::vector<unsigned char>& rgba, int& width, int& height);
     const AudioOut* audio() const;  // null without sound
     void finish();                  // waits until the last frame is fully drawn (for timing)
     // Draws the scene as its bare geometry (flat colours; no textures, shadows, sky, fog or edge

@@ -292,6 +292,31 @@ TEST_F(RenderCheck, AShapeEditedInPlaceIsDrawnAsItIsNow) {
     EXPECT_GT(s.count(right.x - 10, right.y - 10, 20, 20, reddish), 350);
 }
 
+TEST_F(RenderCheck, AShotShowsTheFrameJustDrawnThoughTheWindowShowsItADrawLater) {
+    // On a software rasterizer the window finishes each frame in the next draw; a shot taken
+    // after a draw still shows that draw, and a second shot the same picture.
+    auto* r = h.box->GetComponent<MeshRenderer>();
+    const auto green = [](glm::vec3 c) { return c.g > 0.5f && c.r < 0.3f; };
+    for (int i = 0; i < 3; ++i) {  // frames drawn and never read
+        window.pumpEvents();
+        Engine::Frame(1.0f / 60.0f);
+        window.draw();
+    }
+    r->materials = {MakeMaterial("green", {0.1f, 0.85f, 0.1f, 1})};
+    window.pumpEvents();
+    Engine::Frame(1.0f / 60.0f);
+    window.draw();
+    Shot first, second;
+    ASSERT_TRUE(window.readPixels(first.px, first.w, first.h));
+    ASSERT_TRUE(window.readPixels(second.px, second.w, second.h));
+    EXPECT_GT(first.count(600, 300, 80, 80, green), 80 * 80 * 9 / 10);
+    EXPECT_EQ(first.count(600, 300, 80, 80, reddish), 0);
+    EXPECT_EQ(first.px, second.px);
+    // And the next frames go on as before: the box turns red again in the very next shot.
+    r->materials = {MakeMaterial("red", {0.9f, 0.08f, 0.06f, 1})};
+    EXPECT_GT(frame().count(600, 300, 80, 80, reddish), 80 * 80 * 9 / 10);
+}
+
 TEST_F(RenderCheck, TheCopiesOfMeshesThatHaveGoneAreFreed) {
     // A street of custom meshes, as a level's city is, drawn and then unloaded: the renderer's
     // copies go with it, and a mesh still drawn keeps its copy.
