@@ -489,6 +489,7 @@ Program* SceneRenderer::useLit(LitVariant v) {
 }
 
 bool SceneRenderer::init(std::string& error) {
+    readCopies_ = software_ && (epoxy_gl_version() >= 43 || epoxy_has_gl_extension("GL_ARB_copy_image"));
     // The variant most of a street is drawn with is built now, so that a shader the driver
     // refuses shows at once; the others as they are first needed.
     if (!buildLit({.textured = true, .emissive = false, .shadows = 2, .fog = 2}, error) ||
@@ -562,6 +563,7 @@ void SceneRenderer::shutdown() {
     for (auto& [k, t] : targets_) {
         glDeleteFramebuffers(1, &t.fbo);
         glDeleteTextures(1, &t.color);
+        if (t.read) glDeleteTextures(1, &t.read);
         glDeleteRenderbuffers(1, &t.depth);
     }
     targets_.clear();
@@ -650,13 +652,13 @@ SceneRenderer::GpuMesh* SceneRenderer::roundDetail(const engine::MeshPtr& m, Gpu
     return fine;
 }
 
-void SceneRenderer::uploadInstances() {
+void SceneRenderer::uploadInstances(const std::vector<Instance>& instances) {
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(Instance)), nullptr,
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(Instance)), nullptr,
                  GL_STREAM_DRAW);
-    if (!instances_.empty())
-        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(instances_.size() * sizeof(Instance)),
-                        instances_.data());
+    if (!instances.empty())
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(instances.size() * sizeof(Instance)),
+                        instances.data());
 }
 
 void SceneRenderer::drawInstanced(GpuMesh& mesh, size_t first, size_t count) {
@@ -686,20 +688,22 @@ void SceneRenderer::drawInstanced(GpuMesh& mesh, size_t first, size_t count) {
 
 GLuint SceneRenderer::targetTexture(const std::string& name) const {
     auto it = targets_.find(name);
-    return it == targets_.end() ? 0 : it->second.color;
+    if (it == targets_.end()) return 0;
+    return it->second.read ? it->second.read : it->second.color;
 }
 
 void SceneRenderer::ensureShadowMap(int size) {
     if (shadowSize_ == size) return;
     if (!shadowTex_) glGenTextures(1, &shadowTex_);
     if (!shadowFbo_) glGenFramebuffers(1, &shadowFbo_);
-    // On a software rasterizer the views read a copy (see shadowCopy_).
-    shadowCopy_ = software_ && (epoxy_gl_version() >= 43 || epoxy_has_gl_extension("GL_ARB_copy_image"));
-    if (shadowCopy_ && !shadowRead_) glGenTextures(1, &shadowRead_);
-    for (GLuint t : {shadowTex_, shadowCopy_ ? shadowRead_ : 0u}) {
+    if (readCopies_ && !shadowRead_) glGenTextures(1, &shadowRead_);
+    for (GLuint t : {shadowTex_, readCopies_ ? shadowRead_ : 0u}) {
         if (!t) continue;
         glBindTexture(GL_TEXTURE_2D, t);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+        // Sixteen bits of depth on a software rasterizer: half the memory to fill, read and copy,
+        // and still steps far finer than the shadow bias.
+        glTexImage2D(GL_TEXTURE_2D, 0, software_ ? GL_DEPTH_COMPONENT16 : GL_DEPTH_COMPONENT24, size, size, 0,
+                     GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
@@ -772,7 +776,7 @@ void SceneRenderer::renderShadowMap(const SceneSnapshot& s, const glm::mat4& cam
                      [](auto& a, auto& b) { return a.mesh != b.mesh ? a.mesh < b.mesh : a.cull > b.cull; });
     instances_.clear();
     for (auto& c : casters) instances_.push_back({*c.model, glm::mat3(1.0f), glm::vec4(1.0f)});
-    uploadInstances();
+    uploadInstances(instances_);
     // Boxes drawn by the faces towards the sun only: the same nearest depth, half the work.
     for (size_t i = 0; i < casters.size();) {
         size_t j = i;
@@ -854,30 +858,32 @@ void SceneRenderer::drawLines(const SceneSnapshot& s, const engine::Camera& cam,
 
 void SceneRenderer::renderView(const SceneSnapshot& s, const engine::Camera& cam, const glm::mat4& camWorld, int vx,
                                int vy, int vw, int vh, bool withShadows, bool clearColor) {
-    if (vw <= 0 || vh <= 0) return;
+    drawView(s, planView(s, cam, camWorld, vx, vy, vw, vh, withShadows, clearColor));
+}
+
+SceneRenderer::ViewPlan SceneRenderer::planView(const SceneSnapshot& s, const engine::Camera& cam,
+                                                const glm::mat4& camWorld, int vx, int vy, int vw, int vh,
+                                                bool withShadows, bool clearColor) {
+    ViewPlan plan;
+    if (vw <= 0 || vh <= 0) return plan;
+    plan.cam = &cam;
+    plan.camWorld = camWorld;
+    plan.vx = vx;
+    plan.vy = vy;
+    plan.vw = vw;
+    plan.vh = vh;
+    plan.clearColor = clearColor;
     const float aspect = static_cast<float>(vw) / static_cast<float>(vh);
-    const glm::mat4 view = viewMatrix(camWorld);
-    const glm::mat4 proj = projectionMatrix(cam, aspect);
-    const glm::mat4 viewProj = proj * view;
-    glViewport(vx, vy, vw, vh);
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(vx, vy, vw, vh);
-    const glm::vec4 bg = cam.backgroundColor;
-    glClearColor(bg.r, bg.g, bg.b, 1.0f);
-    glDepthMask(GL_TRUE);
-    glClear(GL_DEPTH_BUFFER_BIT | (clearColor ? GL_COLOR_BUFFER_BIT : 0));
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    plan.view = viewMatrix(camWorld);
+    plan.viewProj = projectionMatrix(cam, aspect) * plan.view;
+    const glm::mat4& viewProj = plan.viewProj;
 
     const glm::vec3 camPos(camWorld[3]);
     // Without a fog of the scene's own, perspective views fade into the sky's horizon by the far clip.
     const int fog = bare_ ? 0 : engine::RenderSettings::fog ? 1 : cam.orthographic ? 0 : 2;
-    const int shadowMode = withShadows ? shadowMode_ : 0;
-    ++viewSerial_;
-    litView_ = {.viewProj = viewProj,
+    plan.fog = fog;
+    plan.shadowMode = withShadows ? shadowMode_ : 0;
+    plan.lit = {.viewProj = viewProj,
                 .lightViewProj = lightViewProj_,
                 .toLight = glm::normalize(s.toLight),
                 .lightColor = s.lightColor * s.lightIntensity,
@@ -888,9 +894,6 @@ void SceneRenderer::renderView(const SceneSnapshot& s, const engine::Camera& cam
                 .fogEnd = cam.farClipPlane * 0.97f,
                 .fogDensity = engine::RenderSettings::fogDensity,
                 .shadowTexel = shadowSize_ ? 1.0f / static_cast<float>(shadowSize_) : 0.0f};
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, shadowMode ? (shadowCopy_ ? shadowRead_ : shadowTex_) : 0);
-    glActiveTexture(GL_TEXTURE0);
 
     const Frustum fr(viewProj);
     // Pixels on the screen of one unit at unit distance (of one unit, for a map seen from above).
@@ -935,13 +938,10 @@ void SceneRenderer::renderView(const SceneSnapshot& s, const engine::Camera& cam
     // thing first, and near to far within a batch. Transparent ones one by one, far to near.
     // Boxes are closed: seen from outside their inner faces are hidden, so the rasterizer skips
     // them (a mirrored box has its faces wound the other way and keeps them all).
-    struct Batch {
-        GpuMesh* mesh;
-        GLuint tex;
-        bool emissive, cull;
+    struct Gathered {
+        ViewPlan::Batch batch;
         size_t group;  // of the batches with this texture and shading, numbered as first met
         std::vector<const Visible*> members;
-        size_t first = 0, count = 0;
     };
     auto textureOf = [&](const engine::Material* m) {
         if (!m || m->texture.empty() || bare_) return whiteTex_;
@@ -949,7 +949,7 @@ void SceneRenderer::renderView(const SceneSnapshot& s, const engine::Camera& cam
         if (added) at->second = textures.get(m->texture, false);
         return at->second;
     };
-    std::vector<Batch> batches;
+    std::vector<Gathered> batches;
     struct BatchKey {
         const GpuMesh* mesh;
         GLuint tex;
@@ -971,68 +971,93 @@ void SceneRenderer::renderView(const SceneSnapshot& s, const engine::Camera& cam
         if (added) {
             const uint64_t shading = (static_cast<uint64_t>(key.tex) << 1) | (key.emissive ? 1u : 0u);
             const size_t group = groupOf.try_emplace(shading, groupOf.size()).first->second;
-            batches.push_back({v.mesh, key.tex, key.emissive, key.cull, group, {}});
+            batches.push_back({{v.mesh, key.tex, key.emissive, key.cull, 0, 0}, group, {}});
         }
         batches[at->second].members.push_back(&v);
     }
     // Batches that share a texture and a shading mode go one after another, the groups in the
     // order of their nearest thing: a change of texture costs a software rasterizer more than a
     // strict near-to-far order of the batches saves it.
-    std::stable_sort(batches.begin(), batches.end(), [](const Batch& a, const Batch& b) { return a.group < b.group; });
-    instances_.clear();
+    std::stable_sort(batches.begin(), batches.end(),
+                     [](const Gathered& a, const Gathered& b) { return a.group < b.group; });
     auto addInstance = [&](const Visible& v) {
         const auto& it = *v.item;
         const engine::Material* m = it.material.get();
-        instances_.push_back({it.model, glm::transpose(glm::inverse(glm::mat3(it.model))),
-                              m ? m->color : glm::vec4(0.8f, 0.8f, 0.8f, 1.0f)});
+        plan.instances.push_back({it.model, glm::transpose(glm::inverse(glm::mat3(it.model))),
+                                  m ? m->color : glm::vec4(0.8f, 0.8f, 0.8f, 1.0f)});
     };
-    for (Batch& b : batches) {
-        b.first = instances_.size();
-        b.count = b.members.size();
-        for (const Visible* v : b.members) addInstance(*v);
+    for (Gathered& g : batches) {
+        g.batch.first = plan.instances.size();
+        g.batch.count = g.members.size();
+        for (const Visible* v : g.members) addInstance(*v);
+        plan.batches.push_back(g.batch);
     }
-    const size_t firstTransparent = instances_.size();
-    for (auto& v : transparent) addInstance(v);
-    uploadInstances();
+    for (auto& v : transparent) {
+        const engine::Material* m = v.item->material.get();
+        plan.transparent.push_back({v.mesh, textureOf(m), m && m->emissive, false, plan.instances.size(), 1});
+        addInstance(v);
+    }
+    return plan;
+}
+
+void SceneRenderer::drawView(const SceneSnapshot& s, const ViewPlan& plan) {
+    if (!plan.cam) return;
+    const engine::Camera& cam = *plan.cam;
+    glViewport(plan.vx, plan.vy, plan.vw, plan.vh);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(plan.vx, plan.vy, plan.vw, plan.vh);
+    const glm::vec4 bg = cam.backgroundColor;
+    glClearColor(bg.r, bg.g, bg.b, 1.0f);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT | (plan.clearColor ? GL_COLOR_BUFFER_BIT : 0));
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    ++viewSerial_;
+    litView_ = plan.lit;
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, plan.shadowMode ? (readCopies_ ? shadowRead_ : shadowTex_) : 0);
+    glActiveTexture(GL_TEXTURE0);
+    uploadInstances(plan.instances);
 
     GLuint boundTex = 0;
     // The program switched only when the variant changes: each switch makes the software
     // rasterizer check its shader state again before the next draw.
     int variantInUse = -1;
-    auto drawBatch = [&](GpuMesh& mesh, GLuint tex, bool emissive, size_t first, size_t count) {
-        const LitVariant v{.textured = tex != whiteTex_, .emissive = emissive, .shadows = shadowMode, .fog = fog};
+    auto drawBatch = [&](const ViewPlan::Batch& b) {
+        const LitVariant v{
+            .textured = b.tex != whiteTex_, .emissive = b.emissive, .shadows = plan.shadowMode, .fog = plan.fog};
         if (v.index() != variantInUse) {
             if (!useLit(v)) return;
             variantInUse = v.index();
         }
-        if (tex != boundTex) {
-            glBindTexture(GL_TEXTURE_2D, tex);
-            boundTex = tex;
+        if (b.tex != boundTex) {
+            glBindTexture(GL_TEXTURE_2D, b.tex);
+            boundTex = b.tex;
         }
-        drawInstanced(mesh, first, count);
+        drawInstanced(*b.mesh, b.first, b.count);
     };
     // The view mirrors x (see viewMatrix), which turns the outer faces clockwise on the screen.
-    glFrontFace(glm::determinant(glm::mat3(view)) < 0.0f ? GL_CW : GL_CCW);
-    for (auto& b : batches) {
+    glFrontFace(glm::determinant(glm::mat3(plan.view)) < 0.0f ? GL_CW : GL_CCW);
+    for (const auto& b : plan.batches) {
         if (b.cull) glEnable(GL_CULL_FACE);
-        drawBatch(*b.mesh, b.tex, b.emissive, b.first, b.count);
+        drawBatch(b);
         if (b.cull) glDisable(GL_CULL_FACE);
     }
     glFrontFace(GL_CCW);
     if (!cam.orthographic && !bare_) {
-        drawSky(glm::inverse(viewProj), bg, s.toLight);
+        drawSky(glm::inverse(plan.viewProj), bg, s.toLight);
         boundTex = 0;  // the sky bound its clouds
     }
-    if (!s.lines.empty()) drawLines(s, cam, camWorld, viewProj);
-    if (!transparent.empty()) {
+    if (!s.lines.empty()) drawLines(s, cam, plan.camWorld, plan.viewProj);
+    if (!plan.transparent.empty()) {
         variantInUse = -1;  // the sky and the lines had programs of their own
         glEnable(GL_BLEND);
         glDepthMask(GL_FALSE);
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-        for (size_t i = 0; i < transparent.size(); ++i) {
-            const engine::Material* m = transparent[i].item->material.get();
-            drawBatch(*transparent[i].mesh, textureOf(m), m && m->emissive, firstTransparent + i, 1);
-        }
+        for (const auto& b : plan.transparent) drawBatch(b);
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }
@@ -1081,6 +1106,8 @@ void SceneRenderer::renderTargets(const SceneSnapshot& s, int screenHeight) {
         if (cam.targetTexture.empty()) continue;
         Target& t = targets_[cam.targetTexture];
         if (t.size != size) {
+            if (t.read) glDeleteTextures(1, &t.read);
+            t.read = 0;
             if (!t.fbo) glGenFramebuffers(1, &t.fbo);
             if (!t.color) glGenTextures(1, &t.color);
             if (!t.depth) glGenRenderbuffers(1, &t.depth);
@@ -1098,6 +1125,7 @@ void SceneRenderer::renderTargets(const SceneSnapshot& s, int screenHeight) {
             t.size = size;
         }
         t.lastUsed = frame_;
+        t.copied = false;
         glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
         renderView(s, cam, v.world, 0, 0, size, size, false, true);
     }
@@ -1128,26 +1156,52 @@ void SceneRenderer::renderShadows(const SceneSnapshot& s) {
         renderShadowMap(s, screen.front()->world, *screen.front()->camera);
 }
 
-bool SceneRenderer::renderScreen(const SceneSnapshot& s, GLuint framebuffer, int width, int height) {
+void SceneRenderer::planScreen(const SceneSnapshot& s, int width, int height) {
     if (placedFrame_ != frame_ || placed_.size() != s.items.size()) place(s);
     if (shadowFrame_ != frame_) renderShadows(s);
+    planFrame_ = frame_;
+    planWidth_ = width;
+    planHeight_ = height;
+    screenPlans_.clear();
     const auto screen = screenViews(s);
-    if (screen.empty()) return false;
-    if (shadowCopy_ && shadowMode_ && !shadowCopied_) {
-        // A copy the processor makes (it waits for the map to be filled in, once).
-        glCopyImageSubData(shadowTex_, GL_TEXTURE_2D, 0, 0, 0, 0, shadowRead_, GL_TEXTURE_2D, 0, 0, 0, 0, shadowSize_,
-                           shadowSize_, 1);
-        shadowCopied_ = true;
-    }
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     for (size_t i = 0; i < screen.size(); ++i) {
         const engine::Camera& cam = *screen[i]->camera;
         const glm::vec4 r = glm::clamp(cam.viewport, glm::vec4(0.0f), glm::vec4(1.0f));
         const int vx = static_cast<int>(r.x * width), vy = static_cast<int>(r.y * height);
         const int vw = static_cast<int>(std::min(r.z, 1.0f - r.x) * width);
         const int vh = static_cast<int>(std::min(r.w, 1.0f - r.y) * height);
-        renderView(s, cam, screen[i]->world, vx, vy, vw, vh, i == 0, true);
+        screenPlans_.push_back(planView(s, cam, screen[i]->world, vx, vy, vw, vh, i == 0, true));
     }
+}
+
+bool SceneRenderer::renderScreen(const SceneSnapshot& s, GLuint framebuffer, int width, int height) {
+    if (planFrame_ != frame_ || placed_.size() != s.items.size() || planWidth_ != width || planHeight_ != height)
+        planScreen(s, width, height);
+    if (screenPlans_.empty()) return false;
+    // The interface reads copies of the render targets too (made here, after the last frame was
+    // shown, so that it shows this frame's map with this frame's views).
+    for (auto& [name, t] : targets_) {
+        if (!readCopies_ || t.copied || t.lastUsed != frame_) continue;
+        if (!t.read) {
+            glGenTextures(1, &t.read);
+            glBindTexture(GL_TEXTURE_2D, t.read);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.size, t.size, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        }
+        glCopyImageSubData(t.color, GL_TEXTURE_2D, 0, 0, 0, 0, t.read, GL_TEXTURE_2D, 0, 0, 0, 0, t.size, t.size, 1);
+        t.copied = true;
+    }
+    if (readCopies_ && shadowMode_ && !shadowCopied_) {
+        // A copy the processor makes (it waits for the map to be filled in, once).
+        glCopyImageSubData(shadowTex_, GL_TEXTURE_2D, 0, 0, 0, 0, shadowRead_, GL_TEXTURE_2D, 0, 0, 0, 0, shadowSize_,
+                           shadowSize_, 1);
+        shadowCopied_ = true;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    for (const ViewPlan& plan : screenPlans_) drawView(s, plan);
     return true;
 }
 

@@ -83,8 +83,11 @@ public:
     // renderTargets). Sent apart from the screen so that a rasterizer on the processor can fill it
     // in while the last frame is being finished.
     void renderShadows(const SceneSnapshot& s);
+    // What the screen cameras will draw this frame, worked out on the processor alone (after
+    // renderShadows), so that it can be done while the rasterizer is still busy with the last frame.
+    void planScreen(const SceneSnapshot& s, int width, int height);
     // Screen cameras into `framebuffer` of `width` x `height` pixels, with this frame's shadow map
-    // (made here if renderShadows was not called). False when no camera drew.
+    // and plan (each made here if not made before). False when no camera drew.
     bool renderScreen(const SceneSnapshot& s, GLuint framebuffer, int width, int height);
     // The colour texture of a render target (0 if no camera draws into it); rows bottom to top.
     GLuint targetTexture(const std::string& name) const;
@@ -98,7 +101,7 @@ public:
     void setBare(bool on) { bare_ = on; }
     // A rasterizer on the processor fills the soft shadows' map at three quarters of the size a
     // graphics card gets (1536 texels instead of 2048): on it that is a tenth of the frame.
-    void setSoftwareRasterizer(bool on) { software_ = on; }
+    void setSoftwareRasterizer(bool on) { software_ = on; }  // before init
     bool bare() const { return bare_; }
     // Custom meshes uploaded and not yet freed (a mesh's copy is freed once the mesh has gone).
     size_t uploadedMeshes() const { return custom_.size(); }
@@ -121,8 +124,10 @@ private:
     };
     struct Target {
         GLuint fbo = 0, color = 0, depth = 0;
+        GLuint read = 0;  // on a software rasterizer, the copy the interface reads (see readCopies_)
         int size = 0;
         long lastUsed = 0;
+        bool copied = false;  // the copy holds this frame's picture
     };
     // Where each thing of a snapshot stands this frame, worked out once for all the frame's views.
     struct Placed {
@@ -148,7 +153,7 @@ private:
     void drawLines(const SceneSnapshot& s, const engine::Camera& cam, const glm::mat4& camWorld,
                    const glm::mat4& viewProj);
     void ensureShadowMap(int size);
-    void uploadInstances();
+    void uploadInstances(const std::vector<Instance>& instances);
     void drawInstanced(GpuMesh& mesh, size_t first, size_t count);
 
     // Which lit shader a draw takes. The choices are compiled into the shader rather than made
@@ -166,6 +171,27 @@ private:
         glm::vec3 toLight{0.0f}, lightColor{0.0f}, ambient{0.0f}, camPos{0.0f}, fogColor{0.0f};
         float fogStart = 0.0f, fogEnd = 1.0f, fogDensity = 0.0f, shadowTexel = 0.0f;
     };
+    // One view: what it sees, in batches with their copies' instance data, and what it draws with.
+    struct ViewPlan {
+        const engine::Camera* cam = nullptr;  // null: nothing to draw
+        glm::mat4 camWorld{1.0f}, view{1.0f}, viewProj{1.0f};
+        int vx = 0, vy = 0, vw = 0, vh = 0;
+        bool clearColor = true;
+        int fog = 0, shadowMode = 0;
+        LitView lit;
+        struct Batch {
+            GpuMesh* mesh;
+            GLuint tex;
+            bool emissive, cull;
+            size_t first, count;  // of `instances`
+        };
+        std::vector<Batch> batches;      // opaque, in drawing order
+        std::vector<Batch> transparent;  // one copy each, far to near
+        std::vector<Instance> instances;
+    };
+    ViewPlan planView(const SceneSnapshot& s, const engine::Camera& cam, const glm::mat4& camWorld, int vx, int vy,
+                      int vw, int vh, bool withShadows, bool clearColor);
+    void drawView(const SceneSnapshot& s, const ViewPlan& plan);
     // The variant in use with this view's uniforms; null if it failed to build (nothing is drawn with it).
     Program* useLit(LitVariant v);
     bool buildLit(LitVariant v, std::string& error);
@@ -188,8 +214,9 @@ private:
     // A software rasterizer (llvmpipe) takes a texture it has drawn into as being drawn into
     // until it reuses that frame's work records, and waits for all its queued work each time the
     // draws' textures change while such a texture is bound. So on it the views read a copy of the
-    // shadow map that the processor makes, once a frame, before the views.
-    bool shadowCopy_ = false, shadowCopied_ = false;
+    // shadow map, and the interface copies of the render targets, that the processor makes once a
+    // frame before the views.
+    bool readCopies_ = false, shadowCopied_ = false;
     GLuint shadowRead_ = 0;
     int shadowSize_ = 0;
     int shadowMode_ = 0;
@@ -212,6 +239,9 @@ private:
     std::vector<LastMesh> lastMeshes_;  // by the snapshot's items
     long placedFrame_ = -1;
     long shadowFrame_ = -1;  // the frame whose shadow map was drawn last
+    long planFrame_ = -1;    // the frame the screen's plans are for
+    int planWidth_ = 0, planHeight_ = 0;
+    std::vector<ViewPlan> screenPlans_;
     // The texture of each material met this frame (the cache's ids are long strings).
     std::unordered_map<const engine::Material*, GLuint> frameTextures_;
     int drawCalls_ = 0;

@@ -653,7 +653,9 @@ void Window::draw() {
     const SceneSnapshot& snap = m.snapshots.take(scenes);
     m.scene.renderTargets(snap, h);
     m.scene.renderShadows(snap);
-    // The last frame's picture is finished now, as the rasterizer fills in this one's shadows.
+    m.scene.planScreen(snap, w, h);
+    // The last frame's picture is finished now, as the rasterizer fills in its views and this
+    // frame's shadows.
     if (m.framePending) m.finishFrame(scenes);
     const GLuint target = m.mainFbo ? m.mainFbo : m.resolvedFbo;
     glBindFramebuffer(GL_FRAMEBUFFER, target);
