@@ -127,7 +127,7 @@ void main() {
     vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
     vec3 c;
     if (dir.y >= 0.0) {
-        c = mix(uHorizon, uZenith, pow(dir.y, 0.5));
+        c = mix(uHorizon, uZenith, sqrt(dir.y));
         if (uClouds == 1 && dir.y > 0.02) {
             // Fair-weather clouds on a plane high above, thinning towards the horizon.
             vec2 p = dir.xz / (dir.y + 0.08) * 0.12;
@@ -141,7 +141,12 @@ void main() {
     // Haze: the horizon band whitens, most towards the sun.
     float sun = max(dot(dir, uToLight), 0.0);
     c = mix(c, uHorizon * 1.04 + vec3(0.04, 0.03, 0.0) * sun, exp(-abs(dir.y) * 14.0) * 0.6);
-    c += vec3(1.0, 0.9, 0.7) * (pow(sun, 900.0) * 2.0 + pow(sun, 60.0) * 0.25 + pow(sun, 6.0) * 0.08);
+    // The sun's disc and glow: sun to the 900th, 60th and 6th power by squaring (a software
+    // rasterizer works a pow out as a logarithm and an exponential, for every sky pixel).
+    float s2 = sun * sun, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8, s32 = s16 * s16;
+    float s128 = s32 * s32 * s32 * s32, s256 = s128 * s128, s512 = s256 * s256;
+    float s60 = s32 * s16 * s8 * s4, s900 = s512 * s256 * s128 * s4;
+    c += vec3(1.0, 0.9, 0.7) * (s900 * 2.0 + s60 * 0.25 + s4 * s2 * 0.08);
     fragColor = vec4(c, 1.0);
 })";
 
@@ -1177,7 +1182,6 @@ void SceneRenderer::planScreen(const SceneSnapshot& s, int width, int height) {
 bool SceneRenderer::renderScreen(const SceneSnapshot& s, GLuint framebuffer, int width, int height) {
     if (planFrame_ != frame_ || placed_.size() != s.items.size() || planWidth_ != width || planHeight_ != height)
         planScreen(s, width, height);
-    if (screenPlans_.empty()) return false;
     // The interface reads copies of the render targets too (made here, after the last frame was
     // shown, so that it shows this frame's map with this frame's views).
     for (auto& [name, t] : targets_) {
@@ -1200,6 +1204,7 @@ bool SceneRenderer::renderScreen(const SceneSnapshot& s, GLuint framebuffer, int
                            shadowSize_, 1);
         shadowCopied_ = true;
     }
+    if (screenPlans_.empty()) return false;
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     for (const ViewPlan& plan : screenPlans_) drawView(s, plan);
     return true;
