@@ -795,7 +795,6 @@ void SceneRenderer::renderShadowMap(const SceneSnapshot& s, const glm::mat4& cam
     glBindVertexArray(0);
     glDisable(GL_POLYGON_OFFSET_FILL);
     shadowMode_ = mode >= 2 ? 2 : 1;
-    shadowCopied_ = false;
 }
 
 void SceneRenderer::drawSky(const glm::mat4& invViewProj, const glm::vec4& bg, const glm::vec3& toLight) {
@@ -1098,6 +1097,10 @@ void SceneRenderer::place(const SceneSnapshot& s) {
     frameTextures_.clear();
 }
 
+void SceneRenderer::placeOnce(const SceneSnapshot& s) {
+    if (placedFrame_ != frame_ || placed_.size() != s.items.size()) place(s);
+}
+
 void SceneRenderer::renderTargets(const SceneSnapshot& s, int screenHeight) {
     ++frame_;
     drawCalls_ = 0;
@@ -1111,17 +1114,19 @@ void SceneRenderer::renderTargets(const SceneSnapshot& s, int screenHeight) {
         if (cam.targetTexture.empty()) continue;
         Target& t = targets_[cam.targetTexture];
         if (t.size != size) {
-            if (t.read) glDeleteTextures(1, &t.read);
-            t.read = 0;
             if (!t.fbo) glGenFramebuffers(1, &t.fbo);
             if (!t.color) glGenTextures(1, &t.color);
+            if (readCopies_ && !t.read) glGenTextures(1, &t.read);
             if (!t.depth) glGenRenderbuffers(1, &t.depth);
-            glBindTexture(GL_TEXTURE_2D, t.color);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            for (GLuint tex : {t.color, t.read}) {
+                if (!tex) continue;
+                glBindTexture(GL_TEXTURE_2D, tex);
+                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            }
             glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
             glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size, size);
             glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
@@ -1130,10 +1135,23 @@ void SceneRenderer::renderTargets(const SceneSnapshot& s, int screenHeight) {
             t.size = size;
         }
         t.lastUsed = frame_;
-        t.copied = false;
         glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
         renderView(s, cam, v.world, 0, 0, size, size, false, true);
     }
+}
+
+void SceneRenderer::copyForReading() {
+    if (!readCopies_ || copiedFrame_ == frame_) return;
+    copiedFrame_ = frame_;
+    // Made after the last frame was shown, when nothing is queued, so that the interface shows
+    // this frame's map with this frame's views, and the views this frame's shadows.
+    for (auto& [name, t] : targets_)
+        if (t.read && t.lastUsed == frame_)
+            glCopyImageSubData(t.color, GL_TEXTURE_2D, 0, 0, 0, 0, t.read, GL_TEXTURE_2D, 0, 0, 0, 0, t.size, t.size,
+                               1);
+    if (shadowMode_ && shadowFrame_ == frame_)
+        glCopyImageSubData(shadowTex_, GL_TEXTURE_2D, 0, 0, 0, 0, shadowRead_, GL_TEXTURE_2D, 0, 0, 0, 0, shadowSize_,
+                           shadowSize_, 1);
 }
 
 std::vector<const SceneSnapshot::View*> SceneRenderer::screenViews(const SceneSnapshot& s) {
@@ -1151,7 +1169,7 @@ std::vector<const SceneSnapshot::View*> SceneRenderer::screenViews(const SceneSn
 }
 
 void SceneRenderer::renderShadows(const SceneSnapshot& s) {
-    if (placedFrame_ != frame_ || placed_.size() != s.items.size()) place(s);
+    placeOnce(s);
     shadowFrame_ = frame_;
     const auto screen = screenViews(s);
     // Shadows follow the camera that shows most of the screen: the last full-screen one.
@@ -1162,7 +1180,7 @@ void SceneRenderer::renderShadows(const SceneSnapshot& s) {
 }
 
 void SceneRenderer::planScreen(const SceneSnapshot& s, int width, int height) {
-    if (placedFrame_ != frame_ || placed_.size() != s.items.size()) place(s);
+    placeOnce(s);
     if (shadowFrame_ != frame_) renderShadows(s);
     planFrame_ = frame_;
     planWidth_ = width;
@@ -1182,28 +1200,7 @@ void SceneRenderer::planScreen(const SceneSnapshot& s, int width, int height) {
 bool SceneRenderer::renderScreen(const SceneSnapshot& s, GLuint framebuffer, int width, int height) {
     if (planFrame_ != frame_ || placed_.size() != s.items.size() || planWidth_ != width || planHeight_ != height)
         planScreen(s, width, height);
-    // The interface reads copies of the render targets too (made here, after the last frame was
-    // shown, so that it shows this frame's map with this frame's views).
-    for (auto& [name, t] : targets_) {
-        if (!readCopies_ || t.copied || t.lastUsed != frame_) continue;
-        if (!t.read) {
-            glGenTextures(1, &t.read);
-            glBindTexture(GL_TEXTURE_2D, t.read);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.size, t.size, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        }
-        glCopyImageSubData(t.color, GL_TEXTURE_2D, 0, 0, 0, 0, t.read, GL_TEXTURE_2D, 0, 0, 0, 0, t.size, t.size, 1);
-        t.copied = true;
-    }
-    if (readCopies_ && shadowMode_ && !shadowCopied_) {
-        // A copy the processor makes (it waits for the map to be filled in, once).
-        glCopyImageSubData(shadowTex_, GL_TEXTURE_2D, 0, 0, 0, 0, shadowRead_, GL_TEXTURE_2D, 0, 0, 0, 0, shadowSize_,
-                           shadowSize_, 1);
-        shadowCopied_ = true;
-    }
+    copyForReading();
     if (screenPlans_.empty()) return false;
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     for (const ViewPlan& plan : screenPlans_) drawView(s, plan);

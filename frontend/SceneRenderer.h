@@ -127,7 +127,6 @@ private:
         GLuint read = 0;  // on a software rasterizer, the copy the interface reads (see readCopies_)
         int size = 0;
         long lastUsed = 0;
-        bool copied = false;  // the copy holds this frame's picture
     };
     // Where each thing of a snapshot stands this frame, worked out once for all the frame's views.
     struct Placed {
@@ -137,6 +136,7 @@ private:
         bool outward = false;  // a closed box, not mirrored (see closedOutward)
     };
     void place(const SceneSnapshot& s);
+    void placeOnce(const SceneSnapshot& s);  // unless this frame's snapshot is placed already
     // The screen cameras from the last that fills the screen (it hides those before it) on, by depth.
     static std::vector<const SceneSnapshot::View*> screenViews(const SceneSnapshot& s);
     static void freeMesh(GpuMesh& m);
@@ -216,7 +216,9 @@ private:
     // draws' textures change while such a texture is bound. So on it the views read a copy of the
     // shadow map, and the interface copies of the render targets, that the processor makes once a
     // frame before the views.
-    bool readCopies_ = false, shadowCopied_ = false;
+    bool readCopies_ = false;
+    long copiedFrame_ = -1;  // the frame whose render targets and shadow map were copied
+    void copyForReading();
     GLuint shadowRead_ = 0;
     int shadowSize_ = 0;
     int shadowMode_ = 0;
