@@ -495,6 +495,7 @@ Program* SceneRenderer::useLit(LitVariant v) {
 
 bool SceneRenderer::init(std::string& error) {
     readCopies_ = software_ && (epoxy_gl_version() >= 43 || epoxy_has_gl_extension("GL_ARB_copy_image"));
+    baseInstance_ = epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_base_instance");
     // The variant most of a street is drawn with is built now, so that a shader the driver
     // refuses shows at once; the others as they are first needed.
     if (!buildLit({.textured = true, .emissive = false, .shadows = 2, .fog = 2}, error) ||
@@ -666,10 +667,9 @@ void SceneRenderer::uploadInstances(const std::vector<Instance>& instances) {
                         instances.data());
 }
 
-void SceneRenderer::drawInstanced(GpuMesh& mesh, size_t first, size_t count) {
-    glBindVertexArray(mesh.vao);
+// The instance attributes of the bound vertex array, pointed at copy `first` of the instance buffer.
+void SceneRenderer::pointInstances(size_t first) {
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-    // The instance attributes of this mesh's vertex array, pointed at the batch's first copy.
     const auto at = [first](size_t offset) { return reinterpret_cast<void*>(first * sizeof(Instance) + offset); };
     for (int i = 0; i < 4; ++i) {
         glEnableVertexAttribArray(3 + i);
@@ -686,7 +686,25 @@ void SceneRenderer::drawInstanced(GpuMesh& mesh, size_t first, size_t count) {
     glEnableVertexAttribArray(10);
     glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), at(offsetof(Instance, color)));
     glVertexAttribDivisor(10, 1);
-    glDrawElementsInstanced(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
+}
+
+void SceneRenderer::drawInstanced(GpuMesh& mesh, size_t first, size_t count) {
+    glBindVertexArray(mesh.vao);
+    const auto copies = static_cast<GLsizei>(count);
+    if (baseInstance_) {
+        // The mesh's vertex array points at the start of the instance buffer for good and each
+        // draw names its first copy: the vertex layout stays the same from draw to draw, which
+        // spares a software rasterizer setting its vertex fetch up again for every batch.
+        if (!mesh.instancesPointed) {
+            pointInstances(0);
+            mesh.instancesPointed = true;
+        }
+        glDrawElementsInstancedBaseInstance(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr, copies,
+                                            static_cast<GLuint>(first));
+    } else {
+        pointInstances(first);
+        glDrawElementsInstanced(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr, copies);
+    }
     ++drawCalls_;
     triangles_ += static_cast<long>(mesh.count / 3) * static_cast<long>(count);
 }

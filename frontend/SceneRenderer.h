@@ -114,6 +114,7 @@ private:
         std::weak_ptr<engine::Mesh> source;
         float radius = 1.0f;
         glm::vec3 centre{0.0f};
+        bool instancesPointed = false;  // its vertex array's instance attributes set (see drawInstanced)
     };
     // What each drawn copy of a mesh carries: where it stands and its colour. Copies that share
     // a mesh, a texture and a shading mode go to the rasterizer in one instanced draw.
@@ -154,6 +155,7 @@ private:
                    const glm::mat4& viewProj);
     void ensureShadowMap(int size);
     void uploadInstances(const std::vector<Instance>& instances);
+    void pointInstances(size_t first);
     void drawInstanced(GpuMesh& mesh, size_t first, size_t count);
 
     // Which lit shader a draw takes. The choices are compiled into the shader rather than made
@@ -217,7 +219,8 @@ private:
     // shadow map, and the interface copies of the render targets, that the processor makes once a
     // frame before the views.
     bool readCopies_ = false;
-    long copiedFrame_ = -1;  // the frame whose render targets and shadow map were copied
+    bool baseInstance_ = false;  // draws can name their first instance (OpenGL 4.2)
+    long copiedFrame_ = -1;      // the frame whose render targets and shadow map were copied
     void copyForReading();
     GLuint shadowRead_ = 0;
     int shadowSize_ = 0;
