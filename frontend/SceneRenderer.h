@@ -89,6 +89,11 @@ public:
     // Screen cameras into `framebuffer` of `width` x `height` pixels, with this frame's shadow map
     // and plan (each made here if not made before). False when no camera drew.
     bool renderScreen(const SceneSnapshot& s, GLuint framebuffer, int width, int height);
+    // On a software rasterizer, the copies of this frame's render targets and shadow map that the
+    // interface and the views read (see readCopies_); made once a frame, by renderScreen if not
+    // before. Made before anything else is queued after the last frame was shown, making them
+    // waits for nothing.
+    void copyForReading();
     // The colour texture of a render target (0 if no camera draws into it); rows bottom to top.
     GLuint targetTexture(const std::string& name) const;
 
@@ -221,7 +226,6 @@ private:
     bool readCopies_ = false;
     bool baseInstance_ = false;  // draws can name their first instance (OpenGL 4.2)
     long copiedFrame_ = -1;      // the frame whose render targets and shadow map were copied
-    void copyForReading();
     GLuint shadowRead_ = 0;
     int shadowSize_ = 0;
     int shadowMode_ = 0;

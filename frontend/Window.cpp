@@ -657,6 +657,7 @@ void Window::draw() {
     // The last frame's picture is finished now, as the rasterizer fills in its views and this
     // frame's shadows.
     if (m.framePending) m.finishFrame(scenes);
+    m.scene.copyForReading();
     const GLuint target = m.mainFbo ? m.mainFbo : m.resolvedFbo;
     glBindFramebuffer(GL_FRAMEBUFFER, target);
     glViewport(0, 0, w, h);
@@ -667,7 +668,10 @@ void Window::draw() {
     m.drawCalls = m.scene.drawCalls();
     m.triangles = m.scene.triangles();
     m.framePending = true;
-    if (!m.softwareRenderer) m.finishFrame(scenes);
+    if (!m.softwareRenderer)
+        m.finishFrame(scenes);
+    else
+        glFlush();  // the rasterizer starts on the views now, not when the next frame first changes target
 }
 
 bool Window::readPixels(std::vector<unsigned char>& rgba, int& width, int& height) {
