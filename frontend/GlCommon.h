@@ -29,6 +29,10 @@ private:
 // Uploads RGBA rows (top to bottom) as a texture with mipmaps.
 GLuint uploadTexture(const Pixels& p, bool mipmaps, bool repeat);
 
+// Gives `texture` an RGBA picture of w x h, contents undefined, to be drawn into: filtered
+// linearly, clamped at its edges, no mipmaps (a render target's colour, or its copy).
+void defineColorTexture(GLuint texture, int w, int h);
+
 // Textures made from ids on first use and kept for the life of the window.
 class TextureCache {
 public:

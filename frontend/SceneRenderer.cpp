@@ -1136,15 +1136,8 @@ void SceneRenderer::renderTargets(const SceneSnapshot& s, int screenHeight) {
             if (!t.color) glGenTextures(1, &t.color);
             if (readCopies_ && !t.read) glGenTextures(1, &t.read);
             if (!t.depth) glGenRenderbuffers(1, &t.depth);
-            for (GLuint tex : {t.color, t.read}) {
-                if (!tex) continue;
-                glBindTexture(GL_TEXTURE_2D, tex);
-                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-            }
+            for (GLuint tex : {t.color, t.read})
+                if (tex) defineColorTexture(tex, size, size);
             glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
             glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size, size);
             glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);

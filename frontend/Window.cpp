@@ -15,6 +15,7 @@
 #include "engine/ui/Widgets.h"
 #include "frontend/AudioOut.h"
 #include "frontend/EdgeSmoothing.h"
+#include "frontend/GlCommon.h"
 #include "frontend/KeyShortcuts.h"
 #include "frontend/Png.h"
 #include "frontend/SceneRenderer.h"
@@ -121,12 +122,7 @@ struct Window::Impl {
     static GLuint colorTexture(int w, int h) {
         GLuint t = 0;
         glGenTextures(1, &t);
-        glBindTexture(GL_TEXTURE_2D, t);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        defineColorTexture(t, w, h);
         return t;
     }
     static GLuint depthBuffer(int w, int h, int samples) {
@@ -656,7 +652,7 @@ void Window::draw() {
     m.scene.planScreen(snap, w, h);
     // The last frame's picture is finished now, as the rasterizer fills in its views and this
     // frame's shadows.
-    if (m.framePending) m.finishFrame(scenes);
+    m.finishFrame(scenes);
     m.scene.copyForReading();
     const GLuint target = m.mainFbo ? m.mainFbo : m.resolvedFbo;
     glBindFramebuffer(GL_FRAMEBUFFER, target);
