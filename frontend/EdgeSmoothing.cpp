@@ -4,7 +4,7 @@
 namespace frontend {
 
 namespace {
-const char* kVs = R"(#version 330 core
+const char* kVs = R"(
 out vec2 vUv;
 void main() {
     vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2);
@@ -12,15 +12,13 @@ void main() {
     gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
 })";
 
-const char* kFs = R"(#version 330 core
-in vec2 vUv;
+// The smoothing itself, shared by the pass into a framebuffer and the pass into a picture buffer.
+const char* kSmooth = R"(
 uniform sampler2D uSource;
 uniform vec2 uTexel;
-out vec4 fragColor;
 float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
-void main() {
+vec3 smoothed(ivec2 px, vec2 uv) {
     // The neighbourhood lies on whole pixels: plain fetches, no filtering (cheap on a software renderer).
-    ivec2 px = ivec2(gl_FragCoord.xy);
     ivec2 last = textureSize(uSource, 0) - 1;
     vec3 m = texelFetch(uSource, px, 0).rgb;
     float lNW = luma(texelFetch(uSource, clamp(px + ivec2(-1, -1), ivec2(0), last), 0).rgb);
@@ -30,28 +28,64 @@ void main() {
     float lM = luma(m);
     float lo = min(lM, min(min(lNW, lNE), min(lSW, lSE)));
     float hi = max(lM, max(max(lNW, lNE), max(lSW, lSE)));
-    if (hi - lo < max(0.0312, hi * 0.125)) { fragColor = vec4(m, 1.0); return; }
+    if (hi - lo < max(0.0312, hi * 0.125)) return m;
     vec2 dir = vec2(-((lNW + lNE) - (lSW + lSE)), (lNW + lSW) - (lNE + lSE));
     float reduce = max((lNW + lNE + lSW + lSE) * 0.03125, 1.0 / 128.0);
     dir = clamp(dir / (min(abs(dir.x), abs(dir.y)) + reduce), vec2(-8.0), vec2(8.0)) * uTexel;
-    vec3 a = 0.5 * (texture(uSource, vUv + dir * (1.0 / 3.0 - 0.5)).rgb +
-                    texture(uSource, vUv + dir * (2.0 / 3.0 - 0.5)).rgb);
-    vec3 b = a * 0.5 + 0.25 * (texture(uSource, vUv - dir * 0.5).rgb + texture(uSource, vUv + dir * 0.5).rgb);
+    vec3 a = 0.5 * (texture(uSource, uv + dir * (1.0 / 3.0 - 0.5)).rgb +
+                    texture(uSource, uv + dir * (2.0 / 3.0 - 0.5)).rgb);
+    vec3 b = a * 0.5 + 0.25 * (texture(uSource, uv - dir * 0.5).rgb + texture(uSource, uv + dir * 0.5).rgb);
     float lb = luma(b);
-    fragColor = vec4((lb < lo || lb > hi) ? a : b, 1.0);
-})";
+    return (lb < lo || lb > hi) ? a : b;
+}
+)";
+
+const char* kFs = R"(
+in vec2 vUv;
+out vec4 fragColor;
+void main() { fragColor = vec4(smoothed(ivec2(gl_FragCoord.xy), vUv), 1.0); }
+)";
+
+// Into the window copy's picture: smoothed (or not), the interface laid over it (its colours
+// already weighed by its coverage, as its blending leaves them on a clear picture), one packed
+// pixel each, top row first, in the byte order of the window's pixels.
+const char* kCompositeFs = R"(
+in vec2 vUv;
+uniform sampler2D uOverlay;
+uniform bool uSmooth;
+uniform int uWidth;
+uniform int uHeight;
+layout(std430, binding = 0) writeonly buffer Picture { uint pixels[]; };
+void main() {
+    ivec2 px = ivec2(gl_FragCoord.xy);
+    vec3 scene = uSmooth ? smoothed(px, vUv) : texelFetch(uSource, px, 0).rgb;
+    vec4 ui = texelFetch(uOverlay, px, 0);
+    vec3 c = clamp(ui.rgb + scene * (1.0 - ui.a), 0.0, 1.0);
+    pixels[(uHeight - 1 - px.y) * uWidth + px.x] = packUnorm4x8(vec4(c.b, c.g, c.r, 1.0));
+}
+)";
 }  // namespace
 
 bool EdgeSmoothing::init(std::string& error) {
-    if (!program_.build(kVs, kFs, error)) return false;
+    const std::string vs = std::string("#version 330 core\n") + kVs;
+    if (!program_.build(vs.c_str(), (std::string("#version 330 core\n") + kSmooth + kFs).c_str(), error)) return false;
     glGenVertexArrays(1, &vao_);
+    // The pass into a picture buffer takes storage buffers in fragment shaders (OpenGL 4.3).
+    if (epoxy_gl_version() >= 43) {
+        std::string why;
+        const std::string fs = std::string("#version 430 core\n") + kSmooth + kCompositeFs;
+        if (composite_.build(vs.c_str(), fs.c_str(), why)) glGenFramebuffers(1, &emptyFbo_);
+    }
     return true;
 }
 
 void EdgeSmoothing::shutdown() {
     if (vao_) glDeleteVertexArrays(1, &vao_);
-    vao_ = 0;
+    if (emptyFbo_) glDeleteFramebuffers(1, &emptyFbo_);
+    vao_ = emptyFbo_ = 0;
+    emptyWidth_ = emptyHeight_ = 0;
     program_.destroy();
+    composite_.destroy();
 }
 
 void EdgeSmoothing::apply(GLuint source, int width, int height) {
@@ -67,6 +101,41 @@ void EdgeSmoothing::apply(GLuint source, int width, int height) {
     glBindVertexArray(vao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glBindVertexArray(0);
+}
+
+bool EdgeSmoothing::canComposite() const { return emptyFbo_ != 0; }
+
+void EdgeSmoothing::composite(GLuint source, bool smooth, GLuint overlay, GLuint pixels, int width, int height) {
+    if (!emptyFbo_) return;
+    // A framebuffer without pictures of its own: the pass writes only the buffer.
+    glBindFramebuffer(GL_FRAMEBUFFER, emptyFbo_);
+    if (width != emptyWidth_ || height != emptyHeight_) {
+        glFramebufferParameteri(GL_FRAMEBUFFER, GL_FRAMEBUFFER_DEFAULT_WIDTH, width);
+        glFramebufferParameteri(GL_FRAMEBUFFER, GL_FRAMEBUFFER_DEFAULT_HEIGHT, height);
+        emptyWidth_ = width;
+        emptyHeight_ = height;
+    }
+    glViewport(0, 0, width, height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_SCISSOR_TEST);
+    composite_.use();
+    glUniform1i(composite_.uniform("uSource"), 0);
+    glUniform1i(composite_.uniform("uOverlay"), 1);
+    glUniform1i(composite_.uniform("uSmooth"), smooth ? 1 : 0);
+    glUniform1i(composite_.uniform("uWidth"), width);
+    glUniform1i(composite_.uniform("uHeight"), height);
+    glUniform2f(composite_.uniform("uTexel"), 1.0f / static_cast<float>(width), 1.0f / static_cast<float>(height));
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, overlay);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, source);
+    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 0, pixels);
+    glBindVertexArray(vao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 0, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 }  // namespace frontend

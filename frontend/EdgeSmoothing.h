@@ -17,10 +17,17 @@ public:
     void shutdown();
     // Draws `source` (a colour texture of width x height) into the bound framebuffer, smoothed.
     void apply(GLuint source, int width, int height);
+    // Whether composite() can run here (OpenGL 4.3).
+    bool canComposite() const;
+    // `source` smoothed (or as it is), the interface picture `overlay` over it, written into the
+    // storage buffer `pixels` as the window copy takes it (see WindowCopy::picture).
+    void composite(GLuint source, bool smooth, GLuint overlay, GLuint pixels, int width, int height);
 
 private:
-    Program program_;
+    Program program_, composite_;
     GLuint vao_ = 0;
+    GLuint emptyFbo_ = 0;
+    int emptyWidth_ = 0, emptyHeight_ = 0;
 };
 
 }  // namespace frontend

@@ -23,6 +23,7 @@
 #include "frontend/TextRenderer.h"
 #include "frontend/UiLayout.h"
 #include "frontend/UiRenderer.h"
+#include "frontend/WindowCopy.h"
 
 namespace frontend {
 
@@ -65,10 +66,13 @@ struct Window::Impl {
     // The 3D views are drawn into `main`: multisampled on a GPU; on a software renderer into a
     // plain texture that the edge-smoothing pass then draws into the window, or into `resolved`
     // when the picture is to be read back. The interface is drawn last, sharp, on top of it;
-    // screenshots read `resolved`.
+    // screenshots read `resolved`. Where the window is copied to (`windowCopy`), the interface is
+    // drawn into `overlay` instead, and one last pass smooths the views and lays it over them
+    // into the copy's picture, which screenshots then read.
     enum class Smoothing { None, Multisample, ScreenPass };
     GLuint mainFbo = 0, mainColor = 0, mainColorTex = 0, mainDepth = 0;
     GLuint resolvedFbo = 0, resolvedColor = 0, resolvedDepth = 0;
+    GLuint overlayFbo = 0, overlayColor = 0;
     int fbWidth = 0, fbHeight = 0, fbSamples = -1;
     Smoothing smoothing = Smoothing::None;
     bool softwareRenderer = false;
@@ -81,6 +85,7 @@ struct Window::Impl {
     // A screenshot finishes the frame first. On a graphics card each frame is finished at once.
     bool framePending = false;
     bool pictureKept = false;  // `resolved` holds the picture last shown
+    WindowCopy windowCopy;     // open on a software rasterizer that can copy into its X11 window
     int drawCalls = 0;
     long triangles = 0;
 
@@ -108,13 +113,14 @@ struct Window::Impl {
     }
 
     void freeFramebuffers() {
-        GLuint fbos[] = {mainFbo, resolvedFbo};
-        glDeleteFramebuffers(2, fbos);
+        GLuint fbos[] = {mainFbo, resolvedFbo, overlayFbo};
+        glDeleteFramebuffers(3, fbos);
         GLuint rbs[] = {mainColor, mainDepth, resolvedDepth};
         glDeleteRenderbuffers(3, rbs);
-        GLuint texs[] = {resolvedColor, mainColorTex};
-        glDeleteTextures(2, texs);
+        GLuint texs[] = {resolvedColor, mainColorTex, overlayColor};
+        glDeleteTextures(3, texs);
         mainFbo = mainColor = mainColorTex = mainDepth = resolvedFbo = resolvedColor = resolvedDepth = 0;
+        overlayFbo = overlayColor = 0;
         fbWidth = fbHeight = 0;
         fbSamples = -1;
     }
@@ -143,6 +149,7 @@ struct Window::Impl {
         if (samples == 1) samples = 2;
         if (w == fbWidth && h == fbHeight && samples == fbSamples) return;
         finishFrame(engine::SceneManager::LoadedScenes());  // a waiting frame is shown as it was drawn
+        windowCopy.show();
         freeFramebuffers();
         smoothing = samples == 0 ? Smoothing::None : softwareRenderer ? Smoothing::ScreenPass : Smoothing::Multisample;
         resolvedColor = colorTexture(w, h);
@@ -167,6 +174,12 @@ struct Window::Impl {
             }
             glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, mainDepth);
         }
+        if (windowCopy.isOpen()) {
+            overlayColor = colorTexture(w, h);
+            glGenFramebuffers(1, &overlayFbo);
+            glBindFramebuffer(GL_FRAMEBUFFER, overlayFbo);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, overlayColor, 0);
+        }
         fbWidth = w;
         fbHeight = h;
         fbSamples = samples;
@@ -179,6 +192,7 @@ struct Window::Impl {
     void finishFrame(const std::vector<engine::Scene*>& scenes, bool keep = false) {
         if (!framePending) return;
         framePending = false;
+        if (windowCopy.isOpen()) return finishCopiedFrame(scenes);
         const int w = fbWidth, h = fbHeight;
         const GLuint into = smoothing == Smoothing::ScreenPass && !keep ? 0 : resolvedFbo;
         if (smoothing == Smoothing::Multisample) {
@@ -202,6 +216,30 @@ struct Window::Impl {
         text.endFrame();
         frameDrawn = true;
         pictureKept = into == resolvedFbo;
+    }
+
+    // The same for the window copy. The interface goes into `overlay` first and the render
+    // targets' and shadow map's copies are made: each waits for the rasterizer to fill in all that
+    // is queued, the last views among it, as the smoothing would. The last pass then reads
+    // nothing the rasterizer has still to fill in and is only queued: the next frame's views are
+    // sent behind it, and the picture is copied into the window once it is filled in.
+    void finishCopiedFrame(const std::vector<engine::Scene*>& scenes) {
+        const int w = fbWidth, h = fbHeight;
+        const GLuint picture = windowCopy.picture(w, h);
+        glBindFramebuffer(GL_FRAMEBUFFER, overlayFbo);
+        glViewport(0, 0, w, h);
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        ui.draw(collectUi(scenes), w, h, text, scene.textures,
+                [this](const std::string& name) { return scene.targetTexture(name); });
+        scene.copyForReading();
+        const bool smoothed = smoothing == Smoothing::ScreenPass;
+        edges.composite(smoothed ? mainColorTex : resolvedColor, smoothed, overlayColor, picture, w, h);
+        windowCopy.queued();
+        text.endFrame();
+        frameDrawn = true;
+        pictureKept = true;
     }
 
     engine::InputField* focusedField() const { return focused.get(); }
@@ -496,6 +534,9 @@ bool Window::open(const WindowOptions& options, std::string& error) {
         close();
         return false;
     }
+    if (std::string why;
+        m.softwareRenderer && options.copyToWindow && !(m.edges.canComposite() && m.windowCopy.open(m.window, why)))
+        engine::Log::Line("window: frames are shown by the driver's swap" + (why.empty() ? "" : ": " + why));
     std::string note;
     if (!m.text.open(options.fontPath, note))
         engine::Log::Line("window: texts are not drawn: " + note);
@@ -524,6 +565,7 @@ void Window::close() {
     m.audio.reset();
     if (m.gl) {
         SDL_GL_MakeCurrent(m.window, m.gl);
+        m.windowCopy.close();
         m.freeFramebuffers();
         m.text.close();
         m.ui.shutdown();
@@ -650,8 +692,9 @@ void Window::draw() {
     m.scene.renderTargets(snap, h);
     m.scene.renderShadows(snap);
     m.scene.planScreen(snap, w, h);
-    // The last frame's picture is finished now, as the rasterizer fills in its views and this
-    // frame's shadows.
+    // The picture before is filled in by now, and shown; the last frame's is finished now, as
+    // the rasterizer fills in its views and this frame's shadows.
+    m.windowCopy.show();
     m.finishFrame(scenes);
     m.scene.copyForReading();
     const GLuint target = m.mainFbo ? m.mainFbo : m.resolvedFbo;
@@ -675,6 +718,10 @@ bool Window::readPixels(std::vector<unsigned char>& rgba, int& width, int& heigh
     if (!m.gl) return false;
     SDL_GL_MakeCurrent(m.window, m.gl);
     m.finishFrame(engine::SceneManager::LoadedScenes(), true);
+    if (m.windowCopy.isOpen()) {
+        m.windowCopy.show();
+        return m.windowCopy.read(rgba, width, height);
+    }
     if (!m.frameDrawn || !m.pictureKept) return false;
     width = m.fbWidth;
     height = m.fbHeight;
@@ -741,6 +788,7 @@ bool Window::fullscreen() const {
     return impl_->window && (SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
 }
 const AudioOut* Window::audio() const { return impl_->audio.get(); }
+bool Window::copiesToWindow() const { return impl_->windowCopy.isOpen(); }
 void Window::finish() {
     if (impl_->gl) glFinish();
 }

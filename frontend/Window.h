@@ -17,6 +17,9 @@ struct WindowOptions {
     std::string fontPath;  // empty: the default CJK font
     bool audio = true;
     bool vsync = true;
+    // On a software rasterizer, frames are copied into the window where the window lets them
+    // (X11 with shared memory), which keeps the rasterizer busy; false: the driver's swap shows them.
+    bool copyToWindow = true;
     std::string title = "城市公交";
 };
 
@@ -51,6 +54,7 @@ public:
     // The last drawn frame, rows top to bottom, RGBA (a frame still being finished is finished first).
     bool readPixels(std::vector<unsigned char>& rgba, int& width, int& height);
     const AudioOut* audio() const;  // null without sound
+    bool copiesToWindow() const;    // frames are copied into the window (see WindowOptions::copyToWindow)
     void finish();                  // waits until the last frame is fully drawn (for timing)
     // Draws the scene as its bare geometry (flat colours; no textures, shadows, sky, fog or edge
     // smoothing), to measure what the looks cost against it.

@@ -317,6 +317,34 @@ TEST_F(RenderCheck, AShotShowsTheFrameJustDrawnThoughTheWindowShowsItADrawLater)
     EXPECT_GT(frame().count(600, 300, 80, 80, reddish), 80 * 80 * 9 / 10);
 }
 
+TEST_F(RenderCheck, AFrameCopiedIntoTheWindowLooksAsTheDriversSwapShowsIt) {
+    // A software rasterizer in an X11 window copies its frames into the window: the 3D view
+    // smoothed and the interface (translucent panels, text, the mini-map) laid over it in one last
+    // pass. The same frame shown by the driver's swap draws the interface straight onto the view.
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (driver && std::string(driver) == "x11") {
+        EXPECT_TRUE(window.copiesToWindow());
+    }
+    if (!window.copiesToWindow()) GTEST_SKIP() << "this window shows its frames by the driver's swap";
+    const Shot copied = frame("copied.png");
+    window.close();
+    std::string error;
+    ASSERT_TRUE(render_check::OpenWindow(window, kW, kH, error, false)) << error;
+    EXPECT_FALSE(window.copiesToWindow());
+    const Shot swapped = frame("swapped.png");
+    ASSERT_EQ(copied.px.size(), swapped.px.size());
+    size_t apart = 0;
+    int most = 0;
+    for (size_t i = 0; i < copied.px.size(); ++i) {
+        const int d = std::abs(int(copied.px[i]) - int(swapped.px[i]));
+        most = std::max(most, d);
+        apart += d > 2 ? 1 : 0;
+    }
+    // Rounding in the blend may differ by a step or two; nothing more, and nowhere much.
+    EXPECT_LT(apart, copied.px.size() / 1000) << "largest difference " << most;
+    EXPECT_GT(copied.count(1110, 70, 100, 100, reddish), 500) << "the mini-map is in the copied frame";
+}
+
 TEST_F(RenderCheck, TheCopiesOfMeshesThatHaveGoneAreFreed) {
     // A street of custom meshes, as a level's city is, drawn and then unloaded: the renderer's
     // copies go with it, and a mesh still drawn keeps its copy.

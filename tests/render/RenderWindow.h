@@ -25,11 +25,12 @@ inline std::string OutDir() {
 
 // A w x h window without vsync. A display server that is still starting (or restarting) may
 // refuse the first try, so it tries again a few times.
-inline bool OpenWindow(frontend::Window& window, int w, int h, std::string& error) {
+inline bool OpenWindow(frontend::Window& window, int w, int h, std::string& error, bool copyToWindow = true) {
     frontend::WindowOptions o;
     o.width = w;
     o.height = h;
     o.vsync = false;
+    o.copyToWindow = copyToWindow;
     bool opened = window.open(o, error);
     for (int attempt = 0; !opened && attempt < 5; ++attempt) {
         SDL_Delay(200);
