@@ -692,9 +692,8 @@ void Window::draw() {
     m.scene.renderTargets(snap, h);
     m.scene.renderShadows(snap);
     m.scene.planScreen(snap, w, h);
-    // The picture before is filled in by now, and shown; the last frame's is finished now, as
-    // the rasterizer fills in its views and this frame's shadows.
-    m.windowCopy.show();
+    // The last frame's picture is finished now, as the rasterizer fills in its views and this
+    // frame's shadows.
     m.finishFrame(scenes);
     m.scene.copyForReading();
     const GLuint target = m.mainFbo ? m.mainFbo : m.resolvedFbo;
@@ -710,7 +709,8 @@ void Window::draw() {
     if (!m.softwareRenderer)
         m.finishFrame(scenes);
     else
-        glFlush();  // the rasterizer starts on the views now, not when the next frame first changes target
+        glFlush();        // the rasterizer starts on the views now, not when the next frame first changes target
+    m.windowCopy.show();  // the last frame, filled in as these views were sent
 }
 
 bool Window::readPixels(std::vector<unsigned char>& rgba, int& width, int& height) {
