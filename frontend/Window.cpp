@@ -149,7 +149,7 @@ struct Window::Impl {
         if (samples == 1) samples = 2;
         if (w == fbWidth && h == fbHeight && samples == fbSamples) return;
         finishFrame(engine::SceneManager::LoadedScenes());  // a waiting frame is shown as it was drawn
-        windowCopy.show();
+        showCopied();
         freeFramebuffers();
         smoothing = samples == 0 ? Smoothing::None : softwareRenderer ? Smoothing::ScreenPass : Smoothing::Multisample;
         resolvedColor = colorTexture(w, h);
@@ -192,6 +192,7 @@ struct Window::Impl {
     void finishFrame(const std::vector<engine::Scene*>& scenes, bool keep = false) {
         if (!framePending) return;
         framePending = false;
+        if (windowCopy.isOpen() && !windowCopy.picture(fbWidth, fbHeight)) stopCopying("no picture buffer");
         if (windowCopy.isOpen()) return finishCopiedFrame(scenes);
         const int w = fbWidth, h = fbHeight;
         const GLuint into = smoothing == Smoothing::ScreenPass && !keep ? 0 : resolvedFbo;
@@ -240,6 +241,16 @@ struct Window::Impl {
         text.endFrame();
         frameDrawn = true;
         pictureKept = true;
+    }
+
+    // The copied frame waiting for the rasterizer, into the window. Where it cannot be, the
+    // driver's swap shows the frames from the next one on.
+    void showCopied() {
+        if (!windowCopy.show()) stopCopying("the copy into the window failed");
+    }
+    void stopCopying(const std::string& why) {
+        engine::Log::Line("window: frames are shown by the driver's swap from now on: " + why);
+        windowCopy.close();
     }
 
     engine::InputField* focusedField() const { return focused.get(); }
@@ -709,8 +720,8 @@ void Window::draw() {
     if (!m.softwareRenderer)
         m.finishFrame(scenes);
     else
-        glFlush();        // the rasterizer starts on the views now, not when the next frame first changes target
-    m.windowCopy.show();  // the last frame, filled in as these views were sent
+        glFlush();   // the rasterizer starts on the views now, not when the next frame first changes target
+    m.showCopied();  // the last frame, filled in as these views were sent
 }
 
 bool Window::readPixels(std::vector<unsigned char>& rgba, int& width, int& height) {
@@ -719,8 +730,9 @@ bool Window::readPixels(std::vector<unsigned char>& rgba, int& width, int& heigh
     SDL_GL_MakeCurrent(m.window, m.gl);
     m.finishFrame(engine::SceneManager::LoadedScenes(), true);
     if (m.windowCopy.isOpen()) {
-        m.windowCopy.show();
-        return m.windowCopy.read(rgba, width, height);
+        m.showCopied();
+        if (m.windowCopy.isOpen()) return m.windowCopy.read(rgba, width, height);
+        return false;
     }
     if (!m.frameDrawn || !m.pictureKept) return false;
     width = m.fbWidth;

@@ -202,16 +202,16 @@ void WindowCopy::queued() {
 
 bool WindowCopy::waiting() const { return impl_->done != nullptr; }
 
-void WindowCopy::show() {
+bool WindowCopy::show() {
     Impl& m = *impl_;
-    if (!m.done) return;
+    if (!m.done) return true;
     GLenum state = GL_TIMEOUT_EXPIRED;
     while (state == GL_TIMEOUT_EXPIRED) state = glClientWaitSync(m.done, 0, 1000000000);
     glDeleteSync(m.done);
     m.done = nullptr;
-    if (state == GL_WAIT_FAILED) return;
+    if (state == GL_WAIT_FAILED) return false;
     if (!m.image || m.image->width != m.width || m.image->height != m.height) {
-        if (!m.makeImage(m.width, m.height)) return;
+        if (!m.makeImage(m.width, m.height)) return false;
     } else if (m.sent) {
         XSync(m.display, False);  // the last copy is read by now; this only makes sure
     }
@@ -222,6 +222,7 @@ void WindowCopy::show() {
                  static_cast<unsigned>(m.height), False);
     XFlush(m.display);
     m.sent = m.shown = true;
+    return true;
 }
 
 bool WindowCopy::read(std::vector<unsigned char>& rgba, int& w, int& h) const {
@@ -258,7 +259,7 @@ bool WindowCopy::isOpen() const { return false; }
 GLuint WindowCopy::picture(int, int) { return 0; }
 void WindowCopy::queued() {}
 bool WindowCopy::waiting() const { return false; }
-void WindowCopy::show() {}
+bool WindowCopy::show() { return true; }
 bool WindowCopy::read(std::vector<unsigned char>&, int&, int&) const { return false; }
 
 #endif

@@ -37,8 +37,9 @@ public:
     // The picture's last pass is queued: show() copies it into the window once it is filled in.
     void queued();
     bool waiting() const;
-    // Waits for the queued picture, if any, and copies it into the window.
-    void show();
+    // Waits for the queued picture, if any, and copies it into the window; false when it could
+    // not be (the X server has no shared memory left for a window of a new size).
+    bool show();
     // The picture last shown, as RGBA rows top to bottom; false if none was.
     bool read(std::vector<unsigned char>& rgba, int& w, int& h) const;
 
