@@ -88,19 +88,28 @@ void EdgeSmoothing::shutdown() {
     composite_.destroy();
 }
 
-void EdgeSmoothing::apply(GLuint source, int width, int height) {
+// What both passes set up: the whole screen, no depth, blending or scissor, `p` reading `source`.
+void EdgeSmoothing::begin(Program& p, GLuint source, int width, int height) {
     glViewport(0, 0, width, height);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
     glDisable(GL_SCISSOR_TEST);
-    program_.use();
-    glUniform1i(program_.uniform("uSource"), 0);
-    glUniform2f(program_.uniform("uTexel"), 1.0f / static_cast<float>(width), 1.0f / static_cast<float>(height));
+    p.use();
+    glUniform1i(p.uniform("uSource"), 0);
+    glUniform2f(p.uniform("uTexel"), 1.0f / static_cast<float>(width), 1.0f / static_cast<float>(height));
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, source);
+}
+
+void EdgeSmoothing::drawScreen() const {
     glBindVertexArray(vao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glBindVertexArray(0);
+}
+
+void EdgeSmoothing::apply(GLuint source, int width, int height) {
+    begin(program_, source, width, height);
+    drawScreen();
 }
 
 bool EdgeSmoothing::canComposite() const { return emptyFbo_ != 0; }
@@ -115,25 +124,16 @@ void EdgeSmoothing::composite(GLuint source, bool smooth, GLuint overlay, GLuint
         emptyWidth_ = width;
         emptyHeight_ = height;
     }
-    glViewport(0, 0, width, height);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
-    glDisable(GL_SCISSOR_TEST);
-    composite_.use();
-    glUniform1i(composite_.uniform("uSource"), 0);
+    begin(composite_, source, width, height);
     glUniform1i(composite_.uniform("uOverlay"), 1);
     glUniform1i(composite_.uniform("uSmooth"), smooth ? 1 : 0);
     glUniform1i(composite_.uniform("uWidth"), width);
     glUniform1i(composite_.uniform("uHeight"), height);
-    glUniform2f(composite_.uniform("uTexel"), 1.0f / static_cast<float>(width), 1.0f / static_cast<float>(height));
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, overlay);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, source);
     glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 0, pixels);
-    glBindVertexArray(vao_);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    glBindVertexArray(0);
+    drawScreen();
     glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 0, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }

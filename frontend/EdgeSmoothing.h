@@ -24,6 +24,9 @@ public:
     void composite(GLuint source, bool smooth, GLuint overlay, GLuint pixels, int width, int height);
 
 private:
+    void begin(Program& p, GLuint source, int width, int height);
+    void drawScreen() const;
+
     Program program_, composite_;
     GLuint vao_ = 0;
     GLuint emptyFbo_ = 0;
