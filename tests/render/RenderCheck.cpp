@@ -345,6 +345,29 @@ TEST_F(RenderCheck, AFrameCopiedIntoTheWindowLooksAsTheDriversSwapShowsIt) {
     EXPECT_GT(copied.count(1110, 70, 100, 100, reddish), 500) << "the mini-map is in the copied frame";
 }
 
+TEST_F(RenderCheck, AWindowMadeSmallerAndLargerAgainShowsWholeFramesOfItsNewSize) {
+    // The player drags the window's corner: the frames (copied into the window or swapped) follow
+    // its size at once, whole, and the scene and the interface still stand in them.
+    SDL_Window* sdl = SDL_GL_GetCurrentWindow();
+    ASSERT_NE(sdl, nullptr);
+    for (const glm::ivec2 size : {glm::ivec2(800, 600), glm::ivec2(kW, kH)}) {
+        SDL_SetWindowSize(sdl, size.x, size.y);
+        for (int i = 0; i < 10 && window.pixelWidth() != size.x; ++i) {
+            SDL_Delay(20);
+            frame();
+        }
+        ASSERT_EQ(window.pixelWidth(), size.x);
+        ASSERT_EQ(window.pixelHeight(), size.y);
+        frame();
+        const Shot s = frame(size.x == kW ? nullptr : "resized_800x600.png");
+        ASSERT_EQ(s.w, size.x);
+        ASSERT_EQ(s.h, size.y);
+        EXPECT_GT(s.count(s.w / 2 - 20, s.h / 2 - 40, 40, 40, reddish), 40 * 40 / 2) << "the box in the middle";
+        EXPECT_GT(s.at(s.w / 2, 5).b, 0.6f) << "the sky at the top";
+        EXPECT_GT(s.count(0, 0, s.w, s.h, whiteish), 200) << "the interface's texts";
+    }
+}
+
 TEST_F(RenderCheck, TheCopiesOfMeshesThatHaveGoneAreFreed) {
     // A street of custom meshes, as a level's city is, drawn and then unloaded: the renderer's
     // copies go with it, and a mesh still drawn keeps its copy.
