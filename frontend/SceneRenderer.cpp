@@ -1154,8 +1154,9 @@ void SceneRenderer::renderTargets(const SceneSnapshot& s, int screenHeight) {
 void SceneRenderer::copyForReading() {
     if (!readCopies_ || copiedFrame_ == frame_) return;
     copiedFrame_ = frame_;
-    // Made after the last frame was shown, when nothing is queued, so that the interface shows
-    // this frame's map with this frame's views, and the views this frame's shadows.
+    // Made once the last frame's views are filled in, after the interface that shows them has
+    // read last frame's map: the interface shows each frame's map with that frame's views, and the
+    // views this frame's shadows.
     for (auto& [name, t] : targets_)
         if (t.read && t.lastUsed == frame_)
             glCopyImageSubData(t.color, GL_TEXTURE_2D, 0, 0, 0, 0, t.read, GL_TEXTURE_2D, 0, 0, 0, 0, t.size, t.size,

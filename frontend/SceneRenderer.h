@@ -91,8 +91,8 @@ public:
     bool renderScreen(const SceneSnapshot& s, GLuint framebuffer, int width, int height);
     // On a software rasterizer, the copies of this frame's render targets and shadow map that the
     // interface and the views read (see readCopies_); made once a frame, by renderScreen if not
-    // before. Made before anything else is queued after the last frame was shown, making them
-    // waits for nothing.
+    // before. Made once the last frame's views are filled in (after it was presented, or where
+    // finishing it waits for them anyway), so that they wait for nothing more.
     void copyForReading();
     // The colour texture of a render target (0 if no camera draws into it); rows bottom to top.
     GLuint targetTexture(const std::string& name) const;

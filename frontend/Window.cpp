@@ -192,8 +192,10 @@ struct Window::Impl {
     void finishFrame(const std::vector<engine::Scene*>& scenes, bool keep = false) {
         if (!framePending) return;
         framePending = false;
-        if (windowCopy.isOpen() && !windowCopy.picture(fbWidth, fbHeight)) stopCopying("no picture buffer");
-        if (windowCopy.isOpen()) return finishCopiedFrame(scenes);
+        if (windowCopy.isOpen()) {
+            if (const GLuint picture = windowCopy.picture(fbWidth, fbHeight)) return finishCopiedFrame(scenes, picture);
+            stopCopying("no picture buffer");
+        }
         const int w = fbWidth, h = fbHeight;
         const GLuint into = smoothing == Smoothing::ScreenPass && !keep ? 0 : resolvedFbo;
         if (smoothing == Smoothing::Multisample) {
@@ -224,9 +226,8 @@ struct Window::Impl {
     // is queued, the last views among it, as the smoothing would. The last pass then reads
     // nothing the rasterizer has still to fill in and is only queued: the next frame's views are
     // sent behind it, and the picture is copied into the window once it is filled in.
-    void finishCopiedFrame(const std::vector<engine::Scene*>& scenes) {
+    void finishCopiedFrame(const std::vector<engine::Scene*>& scenes, GLuint picture) {
         const int w = fbWidth, h = fbHeight;
-        const GLuint picture = windowCopy.picture(w, h);
         glBindFramebuffer(GL_FRAMEBUFFER, overlayFbo);
         glViewport(0, 0, w, h);
         glDisable(GL_SCISSOR_TEST);
@@ -240,7 +241,7 @@ struct Window::Impl {
         windowCopy.queued();
         text.endFrame();
         frameDrawn = true;
-        pictureKept = true;
+        pictureKept = false;  // the picture is the window copy's, not in `resolved`
     }
 
     // The copied frame waiting for the rasterizer, into the window. Where it cannot be, the
@@ -545,9 +546,9 @@ bool Window::open(const WindowOptions& options, std::string& error) {
         close();
         return false;
     }
-    if (std::string why;
+    if (std::string why = "the last pass needs OpenGL 4.3";
         m.softwareRenderer && options.copyToWindow && !(m.edges.canComposite() && m.windowCopy.open(m.window, why)))
-        engine::Log::Line("window: frames are shown by the driver's swap" + (why.empty() ? "" : ": " + why));
+        engine::Log::Line("window: frames are shown by the driver's swap: " + why);
     std::string note;
     if (!m.text.open(options.fontPath, note))
         engine::Log::Line("window: texts are not drawn: " + note);

@@ -200,8 +200,6 @@ void WindowCopy::queued() {
     glFlush();
 }
 
-bool WindowCopy::waiting() const { return impl_->done != nullptr; }
-
 bool WindowCopy::show() {
     Impl& m = *impl_;
     if (!m.done) return true;
@@ -258,7 +256,6 @@ void WindowCopy::close() {}
 bool WindowCopy::isOpen() const { return false; }
 GLuint WindowCopy::picture(int, int) { return 0; }
 void WindowCopy::queued() {}
-bool WindowCopy::waiting() const { return false; }
 bool WindowCopy::show() { return true; }
 bool WindowCopy::read(std::vector<unsigned char>&, int&, int&) const { return false; }
 

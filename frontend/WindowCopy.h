@@ -36,7 +36,6 @@ public:
     GLuint picture(int w, int h);
     // The picture's last pass is queued: show() copies it into the window once it is filled in.
     void queued();
-    bool waiting() const;
     // Waits for the queued picture, if any, and copies it into the window; false when it could
     // not be (the X server has no shared memory left for a window of a new size).
     bool show();
