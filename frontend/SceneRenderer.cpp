@@ -254,9 +254,14 @@ void buildShape(engine::MeshShape shape, std::vector<Vertex>& v, std::vector<uns
                                  n,
                                  {0.5f + 0.5f * std::cos(a), 0.5f + 0.5f * std::sin(a)}});
                 }
-                for (int i = 0; i < seg; ++i)
-                    idx.insert(idx.end(),
-                               {centre, centre + 1 + static_cast<unsigned>(i), centre + 2 + static_cast<unsigned>(i)});
+                // Both caps turn counter-clockwise towards whoever sees them from outside.
+                for (int i = 0; i < seg; ++i) {
+                    const unsigned a = centre + 1 + static_cast<unsigned>(i), b = a + 1;
+                    if (cap)
+                        idx.insert(idx.end(), {centre, b, a});
+                    else
+                        idx.insert(idx.end(), {centre, a, b});
+                }
             }
             break;
         }
@@ -273,7 +278,7 @@ void buildShape(engine::MeshShape shape, std::vector<Vertex>& v, std::vector<uns
             for (int r = 0; r < rings; ++r)
                 for (int s = 0; s < seg; ++s) {
                     const auto a = static_cast<unsigned>(r * (seg + 1) + s), b = a + seg + 1;
-                    idx.insert(idx.end(), {a, b, a + 1, a + 1, b, b + 1});
+                    idx.insert(idx.end(), {a, a + 1, b, a + 1, b + 1, b});  // outer faces counter-clockwise
                 }
             break;
         }
@@ -301,9 +306,13 @@ void upload(GLuint& vao, GLuint& vbo, GLuint& ebo, const std::vector<Vertex>& v,
     glBindVertexArray(0);
 }
 
-// A box drawn without mirroring: its faces turn counter-clockwise towards whoever sees them.
+// A closed shape (box, cylinder, sphere) drawn without mirroring: its faces turn
+// counter-clockwise towards whoever sees them from outside.
 bool closedOutward(const SceneSnapshot::Item& it) {
-    return it.mesh->shape == engine::MeshShape::Box && glm::determinant(glm::mat3(it.model)) > 0.0f;
+    const engine::MeshShape shape = it.mesh->shape;
+    const bool closed =
+        shape == engine::MeshShape::Box || shape == engine::MeshShape::Cylinder || shape == engine::MeshShape::Sphere;
+    return closed && glm::determinant(glm::mat3(it.model)) > 0.0f;
 }
 
 bool inLayer(int mask, int layer) { return layer >= 0 && layer < 32 && ((static_cast<unsigned>(mask) >> layer) & 1u); }
@@ -958,8 +967,8 @@ SceneRenderer::ViewPlan SceneRenderer::planView(const SceneSnapshot& s, const en
 
     // Opaque things in batches of one mesh, texture and shading each: the batch of the nearest
     // thing first, and near to far within a batch. Transparent ones one by one, far to near.
-    // Boxes are closed: seen from outside their inner faces are hidden, so the rasterizer skips
-    // them (a mirrored box has its faces wound the other way and keeps them all).
+    // Boxes, cylinders and spheres are closed: seen from outside their inner faces are hidden, so
+    // the rasterizer skips them (a mirrored one has its faces wound the other way and keeps them all).
     struct Gathered {
         ViewPlan::Batch batch;
         size_t group;  // of the batches with this texture and shading, numbered as first met

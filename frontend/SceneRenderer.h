@@ -139,7 +139,7 @@ private:
         GpuMesh* mesh = nullptr;  // null: nothing to draw
         glm::vec3 centre{0.0f};   // of its bounding sphere, in the world
         float radius = 0.0f;
-        bool outward = false;  // a closed box, not mirrored (see closedOutward)
+        bool outward = false;  // a closed shape, not mirrored (see closedOutward)
     };
     void place(const SceneSnapshot& s);
     void placeOnce(const SceneSnapshot& s);  // unless this frame's snapshot is placed already

@@ -292,6 +292,34 @@ TEST_F(RenderCheck, AShapeEditedInPlaceIsDrawnAsItIsNow) {
     EXPECT_GT(s.count(right.x - 10, right.y - 10, 20, 20, reddish), 350);
 }
 
+TEST_F(RenderCheck, RoundShapesShowEveryOuterFaceLitFromOutside) {
+    // The faces a closed shape turns away from the camera are skipped, so each face must turn
+    // towards whoever sees it from outside: a cap wound the other way would show the ground
+    // through the shape, a sphere wound inside out its inner side, lit from below.
+    auto* r = h.box->GetComponent<MeshRenderer>();
+    const glm::ivec2 middle = toScreen({0.0f, 0.6f, -0.6f});
+    struct Case {
+        MeshShape shape;
+        glm::vec3 turn;
+        const char* seen;
+    };
+    const Case cases[] = {{MeshShape::Cylinder, {0, 0, 0}, "cylinder's side"},
+                          {MeshShape::Cylinder, {90, 0, 0}, "one cap"},
+                          {MeshShape::Cylinder, {-90, 0, 0}, "the other cap"},
+                          {MeshShape::Sphere, {0, 0, 0}, "sphere"},
+                          {MeshShape::Sphere, {180, 0, 0}, "sphere upside down"}};
+    for (const Case& c : cases) {
+        r->mesh = SharedShape(c.shape);
+        h.box->transform.localEulerAngles = c.turn;
+        const Shot s = frame();
+        EXPECT_GT(s.count(middle.x - 10, middle.y - 10, 20, 20, reddish), 380) << c.seen;
+        if (c.shape != MeshShape::Sphere) continue;
+        // Under the sun its top is brighter than its underside.
+        const glm::ivec2 top = toScreen({0.0f, 1.05f, -0.35f}), under = toScreen({0.0f, 0.25f, -0.45f});
+        EXPECT_GT(s.mean(top.x - 3, top.y - 3, 6, 6).r, s.mean(under.x - 3, under.y - 3, 6, 6).r + 0.1f) << c.seen;
+    }
+}
+
 TEST_F(RenderCheck, AShotShowsTheFrameJustDrawnThoughTheWindowShowsItADrawLater) {
     // On a software rasterizer the window finishes each frame in the next draw; a shot taken
     // after a draw still shows that draw, and a second shot the same picture.
