@@ -222,7 +222,9 @@ void buildSteering(GameObject* ui, vehicle::UIButton* handbrake) {
     GameObject* buttons = node(root, "buttonsGroup", {0, 0, kW, kH});
     controls->leftButton = role(buttons, "steerLeft", {200, 420, 90, 90}, vehicle::ButtonRole::Left, "左");
     controls->rightButton = role(buttons, "steerRight", {300, 420, 90, 90}, vehicle::ButtonRole::Right, "右");
-    controls->brakeButton = role(buttons, "brakePedal", {1080, 420, 90, 90}, vehicle::ButtonRole::Brake, "刹车");
+    // The brake pedal beside the accelerator, under the horn: clear of the cab's lamps, which a
+    // narrower window brings out to where the pedal stood beside the dials.
+    controls->brakeButton = role(buttons, "brakePedal", {1080, 615, 90, 90}, vehicle::ButtonRole::Brake, "刹车");
     GameObject* tilt = node(root, "tiltGroup", {0, 0, kW, kH});
     text(tilt, "tiltHint", {200, 440, 200, 40}, "倾斜手机转向", 18);
     GameObject* wheelGroup = node(root, "wheelGroup", {0, 0, kW, kH});

@@ -173,9 +173,9 @@ glm::vec3 position(const json& pose) {
 }
 float yawDegrees(const json& pose) { return pose["value"]["rotation"][1].get<float>(); }
 
-// Where a world point lands on the 1280x720 screenshot of the driving camera at `cameraPose`
-// (60 degrees of view, as the level's cameras have); x < 0 when it is behind the camera.
-glm::vec2 project(const json& cameraPose, glm::vec3 world) {
+// Where a world point lands on the screenshot (1280x720 unless told) of the driving camera at
+// `cameraPose` (60 degrees of view, as the level's cameras have); x < 0 when it is behind the camera.
+glm::vec2 project(const json& cameraPose, glm::vec3 world, int w = kW, int h = kH) {
     const json& r = cameraPose["value"]["rotation"];
     const glm::mat4 camWorld =
         glm::translate(glm::mat4(1.0f), position(cameraPose)) *
@@ -183,14 +183,14 @@ glm::vec2 project(const json& cameraPose, glm::vec3 world) {
     engine::Camera cam;
     cam.fieldOfView = 60.0f;
     const glm::vec4 clip =
-        frontend::projectionMatrix(cam, float(kW) / kH) * frontend::viewMatrix(camWorld) * glm::vec4(world, 1.0f);
+        frontend::projectionMatrix(cam, float(w) / h) * frontend::viewMatrix(camWorld) * glm::vec4(world, 1.0f);
     if (clip.w <= 0.0f) return {-1.0f, -1.0f};
-    return {(clip.x / clip.w * 0.5f + 0.5f) * kW, (0.5f - clip.y / clip.w * 0.5f) * kH};
+    return {(clip.x / clip.w * 0.5f + 0.5f) * w, (0.5f - clip.y / clip.w * 0.5f) * h};
 }
 
 // Where a round dial (a disc facing along its y axis, as the cab builds its dials from cylinders)
 // lies on the screenshot: the box round its rim, from its pose and its scale (the diameter).
-Region dialOnScreen(const json& cameraPose, const json& dialPose, const json& dialScale) {
+Region dialOnScreen(const json& cameraPose, const json& dialPose, const json& dialScale, int w = kW, int h = kH) {
     const glm::vec3 c = position(dialPose);
     const json& r = dialPose["value"]["rotation"];
     const glm::quat q = engine::eulerToQuat({r[0].get<float>(), r[1].get<float>(), r[2].get<float>()});
@@ -198,7 +198,8 @@ Region dialOnScreen(const json& cameraPose, const json& dialPose, const json& di
     glm::vec2 lo(1e9f), hi(-1e9f);
     for (int k = 0; k < 32; ++k) {
         const float a = 6.2831853f * static_cast<float>(k) / 32.0f;
-        const glm::vec2 p = project(cameraPose, c + q * glm::vec3(radius * std::cos(a), 0.0f, radius * std::sin(a)));
+        const glm::vec2 p =
+            project(cameraPose, c + q * glm::vec3(radius * std::cos(a), 0.0f, radius * std::sin(a)), w, h);
         lo = glm::min(lo, p);
         hi = glm::max(hi, p);
     }
@@ -421,7 +422,7 @@ struct TouchControl {
 const TouchControl kTouchControls[] = {
     {"左", {205, 425, 80, 80}},
     {"右", {305, 425, 80, 80}},
-    {"刹车", {1085, 425, 80, 80}},
+    {"刹车", {1085, 620, 80, 80}},
 };
 
 TEST_F(GameScreens, TouchControlsStepAsideWhileTheKeysDrive) {
@@ -727,6 +728,32 @@ TEST_F(LayoutScreens, DrivingScreenKeepsToTheCornersWithoutOverlaps) {
     bool fps = false;
     for (const DrawnText& t : texts) fps = fps || t.text.find("fps") != std::string::npos;
     EXPECT_TRUE(fps) << "the frame-rate readout is shown (and checked for overlaps)";
+}
+
+// In the driver's seat with the touch controls shown (after a click), none of them covers a
+// dial or a lamp of the cab: the cab fills more of a narrower window.
+TEST_F(LayoutScreens, InTheCabTheTouchControlsLeaveTheDialsAndLampsClear) {
+    if (reply("get isfps")["value"] != true) GTEST_SKIP() << "the camera key never reached the in-cab view";
+    const std::string shot = "incab_touch.png";
+    const auto controls = drawnBoxes(shot, "controls");
+    ASSERT_GT(controls.size(), 10u) << shot << ": the window reported too few controls";
+    const json camera = reply("pose m_camera");
+    std::vector<std::pair<std::string, Region>> instruments;
+    for (const char* dial : {"speedometer_rim", "fuelGauge_rim"})
+        instruments.emplace_back(
+            dial, dialOnScreen(camera, reply(std::string("pose ") + dial), reply(std::string("scale ") + dial), w, h));
+    for (const char* lamp : {"cabLampFrontDoor", "cabLampRearDoor", "RightSignal", "FuelIcon"}) {
+        const glm::vec2 p = project(camera, position(reply(std::string("pose ") + lamp)), w, h);
+        instruments.emplace_back(lamp, Region{int(p.x) - 6, int(p.y) - 6, 12, 12});
+    }
+    for (const auto& [name, d] : instruments) {
+        EXPECT_TRUE(d.x >= 0 && d.y >= 0 && d.x + d.w <= w && d.y + d.h <= h) << name << " is not in the view";
+        for (const DrawnText& c : controls) {
+            const bool apart = c.x >= d.x + d.w || c.x + c.w <= d.x || c.y >= d.y + d.h || c.y + c.h <= d.y;
+            EXPECT_TRUE(apart) << c.text << " (" << c.x << "," << c.y << " " << c.w << "x" << c.h << ") covers the "
+                               << name << " (" << d.x << "," << d.y << " " << d.w << "x" << d.h << ")";
+        }
+    }
 }
 
 }  // namespace
