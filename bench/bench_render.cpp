@@ -207,6 +207,9 @@ void BM_RenderLevel(benchmark::State& state) {
     QualitySettings::SetQualityLevel(std::min(quality, 2));
     city.camera->farClipPlane = quality >= 5 ? 1000.0f : quality >= 1 ? 500.0f : 450.0f;
 
+    // SDL would turn SIGTERM and SIGINT into quit events, which the run never reads: left to
+    // themselves they end it, as any program's.
+    setenv("SDL_NO_SIGNAL_HANDLERS", "1", 0);
     frontend::Window window;
     frontend::WindowOptions o;
     o.vsync = false;
