@@ -374,6 +374,11 @@ std::vector<DrawnText> drawnBoxes(const std::string& shot, const char* kind) {
 
 std::vector<DrawnText> drawnTexts(const std::string& shot) { return drawnBoxes(shot, "texts"); }
 
+// Whether a drawn box lies over (any part of) the region.
+bool covers(const DrawnText& c, const Region& d) {
+    return c.x < d.x + d.w && c.x + c.w > d.x && c.y < d.y + d.h && c.y + c.h > d.y;
+}
+
 const DrawnText* findText(const std::vector<DrawnText>& all, const std::string& text) {
     for (const DrawnText& t : all)
         if (t.text == text) return &t;
@@ -399,10 +404,9 @@ TEST_F(GameScreens, InCabInstrumentsLieClearOfTheButtons) {
                 << v.shot << ": the " << dial << " at " << d.x << "," << d.y << " is not in the view";
             EXPECT_GT(d.w, 80) << v.shot << ": the " << dial << " is too small to read";
             for (const DrawnText& c : controls) {
-                const bool apart = c.x >= d.x + d.w || c.x + c.w <= d.x || c.y >= d.y + d.h || c.y + c.h <= d.y;
-                EXPECT_TRUE(apart) << v.shot << ": " << c.text << " (" << c.x << "," << c.y << " " << c.w << "x" << c.h
-                                   << ") covers the " << dial << " (" << d.x << "," << d.y << " " << d.w << "x" << d.h
-                                   << ")";
+                EXPECT_FALSE(covers(c, d))
+                    << v.shot << ": " << c.text << " (" << c.x << "," << c.y << " " << c.w << "x" << c.h
+                    << ") covers the " << dial << " (" << d.x << "," << d.y << " " << d.w << "x" << d.h << ")";
             }
         }
     }
@@ -749,9 +753,9 @@ TEST_F(LayoutScreens, InTheCabTheTouchControlsLeaveTheDialsAndLampsClear) {
     for (const auto& [name, d] : instruments) {
         EXPECT_TRUE(d.x >= 0 && d.y >= 0 && d.x + d.w <= w && d.y + d.h <= h) << name << " is not in the view";
         for (const DrawnText& c : controls) {
-            const bool apart = c.x >= d.x + d.w || c.x + c.w <= d.x || c.y >= d.y + d.h || c.y + c.h <= d.y;
-            EXPECT_TRUE(apart) << c.text << " (" << c.x << "," << c.y << " " << c.w << "x" << c.h << ") covers the "
-                               << name << " (" << d.x << "," << d.y << " " << d.w << "x" << d.h << ")";
+            EXPECT_FALSE(covers(c, d)) << c.text << " (" << c.x << "," << c.y << " " << c.w << "x" << c.h
+                                       << ") covers the " << name << " (" << d.x << "," << d.y << " " << d.w << "x"
+                                       << d.h << ")";
         }
     }
 }
