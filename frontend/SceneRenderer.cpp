@@ -1140,6 +1140,12 @@ void SceneRenderer::renderTargets(const SceneSnapshot& s, int screenHeight) {
         const engine::Camera& cam = *v.camera;
         if (cam.targetTexture.empty()) continue;
         Target& t = targets_[cam.targetTexture];
+        const bool fresh = t.size != size || t.drawnBy != &cam;
+        // On a software rasterizer a render target is drawn every other frame: the mini-map's
+        // small picture moves by a pixel or two at most from one frame to the next, and drawing
+        // it takes the rasterizer's threads and the program each about a millisecond of a frame.
+        // A new target, or one another camera has taken over, is drawn at once.
+        if (software_ && !fresh && t.lastUsed == frame_ - 1) continue;
         if (t.size != size) {
             if (!t.fbo) glGenFramebuffers(1, &t.fbo);
             if (!t.color) glGenTextures(1, &t.color);
@@ -1155,6 +1161,7 @@ void SceneRenderer::renderTargets(const SceneSnapshot& s, int screenHeight) {
             t.size = size;
         }
         t.lastUsed = frame_;
+        t.drawnBy = &cam;
         glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
         renderView(s, cam, v.world, 0, 0, size, size, false, true);
     }
@@ -1164,8 +1171,8 @@ void SceneRenderer::copyForReading() {
     if (!readCopies_ || copiedFrame_ == frame_) return;
     copiedFrame_ = frame_;
     // Made once the last frame's views are filled in, after the interface that shows them has
-    // read last frame's map: the interface shows each frame's map with that frame's views, and the
-    // views this frame's shadows.
+    // read last frame's map: the interface shows each frame's map (or, where a map is drawn every
+    // other frame, the last one drawn) with that frame's views, and the views this frame's shadows.
     for (auto& [name, t] : targets_)
         if (t.read && t.lastUsed == frame_)
             glCopyImageSubData(t.color, GL_TEXTURE_2D, 0, 0, 0, 0, t.read, GL_TEXTURE_2D, 0, 0, 0, 0, t.size, t.size,

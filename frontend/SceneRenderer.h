@@ -132,7 +132,8 @@ private:
         GLuint fbo = 0, color = 0, depth = 0;
         GLuint read = 0;  // on a software rasterizer, the copy the interface reads (see readCopies_)
         int size = 0;
-        long lastUsed = 0;
+        long lastUsed = 0;                        // the frame it was last drawn in
+        const engine::Camera* drawnBy = nullptr;  // the camera it was last drawn by
     };
     // Where each thing of a snapshot stands this frame, worked out once for all the frame's views.
     struct Placed {

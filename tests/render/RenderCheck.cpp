@@ -267,6 +267,26 @@ TEST_F(RenderCheck, SkinsAreTexturesThatDifferAndTheMiniMapShowsItsCamera) {
     EXPECT_GT(s.count(1062, 22, 20, 20, [](glm::vec3 c) { return c.g > c.r; }), 300);
 }
 
+TEST_F(RenderCheck, TheMiniMapIsNeverMoreThanAFrameBehindAndANewMapCameraShowsAtOnce) {
+    // A software rasterizer draws the mini-map every other frame: what it shows may be a frame
+    // old, never two; a camera that takes the map over shows its own picture from its first frame.
+    const auto redOnMap = [](const Shot& s) { return s.count(1110, 70, 100, 100, reddish); };
+    EXPECT_GT(redOnMap(frame()), 500);
+    h.box->transform.localPosition = {12.0f, 0.6f, 0.0f};  // out of the map camera's sight
+    frame();
+    EXPECT_LT(redOnMap(frame()), 20) << "the map still shows where the box stood two frames ago";
+
+    SceneManager::GetActiveScene()->FindObject("MiniMapCamera")->SetActive(false);
+    auto* other = SceneManager::GetActiveScene()->CreateObject("OtherMapCamera");
+    auto* oc = other->AddComponent<Camera>();
+    oc->orthographic = true;
+    oc->orthographicSize = 4;
+    oc->targetTexture = "minimap";
+    other->transform.localPosition = {12, 30, 0};  // above the box where it stands now
+    other->transform.localEulerAngles = {90, 0, 0};
+    EXPECT_GT(redOnMap(frame()), 500) << "the new map camera's first frame shows the old camera's picture";
+}
+
 TEST_F(RenderCheck, AShapeEditedInPlaceIsDrawnAsItIsNow) {
     // The red box becomes a square of its own shape facing the camera, then the same mesh is
     // moved to the right and marked with a new version: the picture follows each change.
