@@ -1140,13 +1140,13 @@ void SceneRenderer::renderTargets(const SceneSnapshot& s, int screenHeight) {
         const engine::Camera& cam = *v.camera;
         if (cam.targetTexture.empty()) continue;
         Target& t = targets_[cam.targetTexture];
-        const bool fresh = t.size != size || t.drawnBy != &cam;
+        const bool resized = t.size != size;
         // On a software rasterizer a render target is drawn every other frame: the mini-map's
         // small picture moves by a pixel or two at most from one frame to the next, and drawing
         // it takes the rasterizer's threads and the program each about a millisecond of a frame.
         // A new target, or one another camera has taken over, is drawn at once.
-        if (software_ && !fresh && t.lastUsed == frame_ - 1) continue;
-        if (t.size != size) {
+        if (software_ && !resized && t.drawnBy == &cam && t.lastUsed == frame_ - 1) continue;
+        if (resized) {
             if (!t.fbo) glGenFramebuffers(1, &t.fbo);
             if (!t.color) glGenTextures(1, &t.color);
             if (readCopies_ && !t.read) glGenTextures(1, &t.read);
