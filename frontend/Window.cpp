@@ -73,6 +73,7 @@ struct Window::Impl {
     GLuint mainFbo = 0, mainColor = 0, mainColorTex = 0, mainDepth = 0;
     GLuint resolvedFbo = 0, resolvedColor = 0, resolvedDepth = 0;
     GLuint overlayFbo = 0, overlayColor = 0;
+    bool overlayDrawn = false;  // `overlay` holds the interface of the frame waiting to be finished
     int fbWidth = 0, fbHeight = 0, fbSamples = -1;
     Smoothing smoothing = Smoothing::None;
     bool softwareRenderer = false;
@@ -121,6 +122,7 @@ struct Window::Impl {
         glDeleteTextures(3, texs);
         mainFbo = mainColor = mainColorTex = mainDepth = resolvedFbo = resolvedColor = resolvedDepth = 0;
         overlayFbo = overlayColor = 0;
+        overlayDrawn = false;
         fbWidth = fbHeight = 0;
         fbSamples = -1;
     }
@@ -193,7 +195,8 @@ struct Window::Impl {
         if (!framePending) return;
         framePending = false;
         if (windowCopy.isOpen()) {
-            if (const GLuint picture = windowCopy.picture(fbWidth, fbHeight)) return finishCopiedFrame(scenes, picture);
+            if (const GLuint picture = windowCopy.picture(fbWidth, fbHeight))
+                return finishCopiedFrame(scenes, picture, keep);
             stopCopying("no picture buffer");
         }
         const int w = fbWidth, h = fbHeight;
@@ -221,27 +224,39 @@ struct Window::Impl {
         pictureKept = into == resolvedFbo;
     }
 
-    // The same for the window copy. The interface goes into `overlay` first and the render
-    // targets' and shadow map's copies are made: each waits for the rasterizer to fill in all that
-    // is queued, the last views among it, as the smoothing would. The last pass then reads
-    // nothing the rasterizer has still to fill in and is only queued: the next frame's views are
-    // sent behind it, and the picture is copied into the window once it is filled in.
-    void finishCopiedFrame(const std::vector<engine::Scene*>& scenes, GLuint picture) {
+    // The same for the window copy. The frame's interface is in `overlay` (drawn as its views were
+    // sent, see drawOverlay; a screenshot draws it anew, as the interface stands now), and the
+    // render targets' and shadow map's copies are made: each waits for the rasterizer to fill in
+    // all that is queued, the last views among it, as the smoothing would. The last pass then
+    // reads nothing the rasterizer has still to fill in and is only queued: the next frame's
+    // interface and views are sent behind it, and the picture is copied into the window once it
+    // is filled in.
+    void finishCopiedFrame(const std::vector<engine::Scene*>& scenes, GLuint picture, bool keep) {
         const int w = fbWidth, h = fbHeight;
-        glBindFramebuffer(GL_FRAMEBUFFER, overlayFbo);
-        glViewport(0, 0, w, h);
-        glDisable(GL_SCISSOR_TEST);
-        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        ui.draw(collectUi(scenes), w, h, text, scene.textures,
-                [this](const std::string& name) { return scene.targetTexture(name); });
+        if (!overlayDrawn || keep) drawOverlay(scenes);
         scene.copyForReading();
         const bool smoothed = smoothing == Smoothing::ScreenPass;
         edges.composite(smoothed ? mainColorTex : resolvedColor, smoothed, overlayColor, picture, w, h);
         windowCopy.queued();
-        text.endFrame();
+        overlayDrawn = false;
         frameDrawn = true;
         pictureKept = false;  // the picture is the window copy's, not in `resolved`
+    }
+
+    // The interface of the frame about to be sent, into `overlay`, for the last pass that
+    // finishes the frame. Sent just before the frame's views, it is filled in while the program
+    // sends them, behind the last frame's last pass (which has read the overlay before); queued
+    // after the copies, it is not what they wait for.
+    void drawOverlay(const std::vector<engine::Scene*>& scenes) {
+        glBindFramebuffer(GL_FRAMEBUFFER, overlayFbo);
+        glViewport(0, 0, fbWidth, fbHeight);
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        ui.draw(collectUi(scenes), fbWidth, fbHeight, text, scene.textures,
+                [this](const std::string& name) { return scene.targetTexture(name); });
+        text.endFrame();
+        overlayDrawn = true;
     }
 
     // The copied frame waiting for the rasterizer, into the window. Where it cannot be, the
@@ -708,6 +723,7 @@ void Window::draw() {
     // frame's shadows.
     m.finishFrame(scenes);
     m.scene.copyForReading();
+    if (m.windowCopy.isOpen() && m.overlayFbo) m.drawOverlay(scenes);
     const GLuint target = m.mainFbo ? m.mainFbo : m.resolvedFbo;
     glBindFramebuffer(GL_FRAMEBUFFER, target);
     glViewport(0, 0, w, h);
