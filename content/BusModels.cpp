@@ -156,7 +156,9 @@ void buildPanels(Shell& sh) {
     const float L = s.length, W = s.width;
     // The lower body up to the windows, and the roof; the body material first, so that it is
     // what shows, and an unnamed one that takes the trim colour with the paint.
-    sh.painted("carbodymr_0", {0, (kClearance + belt) / 2, 0}, {W, belt - kClearance, L});
+    // The lower body is a closed box: the seats and the riders' legs inside it are not drawn
+    // for views from outside.
+    sh.painted("carbodymr_0", {0, (kClearance + belt) / 2, 0}, {W, belt - kClearance, L})->hidesInside = true;
     sh.painted("carbodymr_1", {0, top + roofH / 2, 0}, {W * 0.98f, roofH, L * 0.99f});
     // The window band: glass all round, the pillars between the windows in the body colour.
     sh.glass("windowBand", {0, (belt + top) / 2, -0.05f}, {W * 0.97f, top - belt, L * 0.96f});

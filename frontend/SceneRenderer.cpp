@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <optional>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -349,6 +350,42 @@ bool beyondReach(const SceneSnapshot::Item& it, glm::vec3 centre, float radius, 
     return d > it.drawDistance;
 }
 
+// A box that hides what lies wholly inside it from a camera outside (MeshRenderer::hidesInside):
+// the unit box of its model, by its centre, axes and half sizes.
+struct HidingBox {
+    glm::vec3 centre;
+    glm::mat3 toBox;  // world directions into the box's unscaled axes
+    glm::vec3 half;
+    // Null for a model that shears the box (a non-uniform scale above a turned part): it is no
+    // box then.
+    static std::optional<HidingBox> of(const glm::mat4& model) {
+        const glm::vec3 scale(glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
+                              glm::length(glm::vec3(model[2])));
+        if (scale.x <= 0.0f || scale.y <= 0.0f || scale.z <= 0.0f) return std::nullopt;
+        glm::mat3 axes;
+        for (int i = 0; i < 3; ++i) axes[i] = glm::vec3(model[i]) / scale[i];
+        for (int i = 0; i < 3; ++i)
+            if (std::fabs(glm::dot(axes[i], axes[(i + 1) % 3])) > 1e-4f) return std::nullopt;
+        return HidingBox{glm::vec3(model[3]), glm::transpose(axes), scale * 0.5f};
+    }
+    // Inside by a centimetre at least: a face on the box's own would fight it in the depth test
+    // (and the box itself is not inside).
+    static constexpr float kInside = 0.01f;
+    bool holds(glm::vec3 c, float r) const { return within(glm::abs(toBox * (c - centre)) + r); }
+    // Whether the unit box of `model` (which holds every built-in shape) lies wholly inside.
+    bool holdsUnitBox(const glm::mat4& model) const {
+        glm::vec3 q = glm::abs(toBox * (glm::vec3(model[3]) - centre));
+        for (int i = 0; i < 3; ++i) q += glm::abs(toBox * glm::vec3(model[i])) * 0.5f;
+        return within(q);
+    }
+    bool within(glm::vec3 q) const {
+        return q.x <= half.x - kInside && q.y <= half.y - kInside && q.z <= half.z - kInside;
+    }
+    float distanceTo(glm::vec3 p) const {
+        return glm::length(glm::max(glm::abs(toBox * (p - centre)) - half, glm::vec3(0.0f)));
+    }
+};
+
 float maxScale(const glm::mat4& m) {
     return std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
 }
@@ -410,6 +447,7 @@ const SceneSnapshot& SceneSnapshots::take(const std::vector<engine::Scene*>& sce
         it.layer = f.object->layer;
         it.castShadows = mr->castShadows;
         it.drawDistance = mr->drawDistance;
+        it.hidesInside = mr->hidesInside;
     }
     s.items.resize(n);
     s.lines.clear();
@@ -938,11 +976,35 @@ SceneRenderer::ViewPlan SceneRenderer::planView(const SceneSnapshot& s, const en
         float distance;
         bool cullable;
     };
+    // Opaque boxes this camera sees from outside (farther than the near plane's corners) hide
+    // what lies wholly inside them: the seats and riders below a bus's windows.
+    std::vector<HidingBox> hiding;
+    if (!cam.orthographic) {
+        const float t = std::tan(glm::radians(std::clamp(cam.fieldOfView, 1.0f, 179.0f)) * 0.5f);
+        const float nearCorner = cam.nearClipPlane * std::sqrt(1.0f + t * t * (1.0f + aspect * aspect));
+        for (size_t i : hiders_) {
+            const SceneSnapshot::Item& it = s.items[i];
+            const Placed& p = placed_[i];
+            if (!p.mesh || !it.material || it.material->color.a < 0.999f || !inLayer(cam.cullingMask, it.layer) ||
+                !fr.sees(p.centre, p.radius) || beyondReach(it, p.centre, p.radius, camPos))
+                continue;
+            const float distance = glm::length(p.centre - camPos);
+            if (p.radius * pixelsPerUnit / std::max(distance, 0.01f) < kLeastPixels) continue;
+            if (auto box = HidingBox::of(it.model); box && box->distanceTo(camPos) > nearCorner) hiding.push_back(*box);
+        }
+    }
+    auto hidden = [&](const SceneSnapshot::Item& it, const Placed& p) {
+        const bool shape = it.mesh->shape != engine::MeshShape::Custom;
+        for (const HidingBox& b : hiding)
+            if (b.holds(p.centre, p.radius) || (shape && b.holdsUnitBox(it.model))) return true;
+        return false;
+    };
     std::vector<Visible> opaque, transparent;
     for (size_t i = 0; i < s.items.size(); ++i) {
         const SceneSnapshot::Item& it = s.items[i];
         const Placed& p = placed_[i];
         if (!p.mesh || !inLayer(cam.cullingMask, it.layer) || !fr.sees(p.centre, p.radius)) continue;
+        if (!hiding.empty() && hidden(it, p)) continue;
         // Draw distances are for what a perspective view shrinks; a map seen from above keeps all.
         if (!cam.orthographic && beyondReach(it, p.centre, p.radius, camPos)) continue;
         const float a = it.material ? it.material->color.a : 1.0f;
@@ -1103,6 +1165,7 @@ void SceneRenderer::place(const SceneSnapshot& s) {
     if (s.items.size() < placed_.size() || frame_ % kSweepFrames == 0) freeGoneMeshes();
     placed_.resize(s.items.size());
     lastMeshes_.resize(s.items.size());
+    hiders_.clear();
     for (size_t i = 0; i < s.items.size(); ++i) {
         const SceneSnapshot::Item& it = s.items[i];
         const engine::Mesh& m = *it.mesh;
@@ -1119,6 +1182,7 @@ void SceneRenderer::place(const SceneSnapshot& s) {
         p.centre = glm::vec3(it.model * glm::vec4(last.centre, 1));
         p.radius = last.radius * maxScale(it.model);
         p.outward = closedOutward(it);
+        if (it.hidesInside && m.shape == engine::MeshShape::Box) hiders_.push_back(i);
     }
     placedFrame_ = frame_;
     frameTextures_.clear();

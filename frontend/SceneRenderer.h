@@ -26,6 +26,7 @@ struct SceneSnapshot {
         int layer = 0;
         bool castShadows = true;
         float drawDistance = 0.0f;  // 0: as far as the camera sees
+        bool hidesInside = false;   // see engine::MeshRenderer::hidesInside
     };
     struct Line {
         const engine::LineRenderer* line;
@@ -235,6 +236,7 @@ private:
     GLuint cloudTex_ = 0;
     long frame_ = 0;
     std::vector<Placed> placed_;  // by the snapshot's items
+    std::vector<size_t> hiders_;  // the items that hide what lies inside them (hidesInside boxes)
     // Each item's mesh last frame, as far as placing it needs: the uploaded mesh is not read
     // again while the item's mesh stays the same.
     struct LastMesh {

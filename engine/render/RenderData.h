@@ -43,6 +43,9 @@ public:
     // Beyond this distance from a perspective camera the renderer leaves it out (0: as far as the
     // camera sees); for small things that would be a pixel or less there.
     float drawDistance = 0.0f;
+    // A closed, opaque box (shape Box, an opaque material): what lies wholly inside it cannot be
+    // seen from a camera outside it, so the renderer leaves that out of such a camera's view.
+    bool hidesInside = false;
     void InstanceMaterials();
 };
 

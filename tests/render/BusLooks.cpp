@@ -268,3 +268,51 @@ TEST_F(BusLooks, PassengerWalksUpToTheOpenFrontDoor) {
     const glm::ivec4 box = around(onScreen(walker->transform.position() + glm::vec3(0, 0.9f, 0)), 150);
     EXPECT_GT(count(px, magenta, box), 1500) << "the walker by the door";
 }
+
+TEST_F(BusLooks, WhatTheLowerBodyHidesIsLeftOutWithoutChangingThePicture) {
+    // The lower body is a closed box: the seats and the riders' legs inside it are left out of
+    // views from outside, which must show exactly what they showed with them drawn (doors open,
+    // from every side, from above, down at the wheels and close to the panels); the in-cab view,
+    // which does not draw the body, keeps them.
+    ASSERT_TRUE(look && vehicle);
+    seatRiders(40);
+    ctr->car_anis[2]->Play("open");
+    for (int i = 0; i < 90; ++i) Engine::Frame(1.0f / 60.0f);
+    MeshRenderer* lower = bus->FindDeep("carbodymr_0")->GetComponent<MeshRenderer>();
+    ASSERT_TRUE(lower->hidesInside);
+    // The same moment drawn with and without the rule: the pixels and the triangles sent.
+    auto draw = [&](bool hiding, long& triangles) {
+        lower->hidesInside = hiding;
+        for (int i = 0; i < 2; ++i) window.draw();
+        triangles = window.lastTriangles();
+        std::vector<unsigned char> px;
+        int w = 0, h = 0;
+        EXPECT_TRUE(window.readPixels(px, w, h));
+        return px;
+    };
+    struct View {
+        glm::vec3 eye, at;
+        const char* name;
+    };
+    const View views[] = {{{9.0f, 2.2f, 7.0f}, {0.0f, 1.4f, 0.0f}, "door side, ahead"},
+                          {{-7.0f, 1.6f, -3.0f}, {0.0f, 1.2f, 0.0f}, "the other side"},
+                          {{0.0f, 4.0f, -14.0f}, {0.0f, 1.0f, 0.0f}, "behind, as the chase camera"},
+                          {{1.0f, 2.5f, 12.0f}, {0.0f, 1.5f, 0.0f}, "in front"},
+                          {{0.5f, 12.0f, -2.0f}, {0.0f, 0.0f, 0.0f}, "from above"},
+                          {{3.5f, 0.4f, 2.0f}, {0.0f, 0.6f, 0.0f}, "down at the wheels"},
+                          {{1.9f, 1.3f, 0.5f}, {0.0f, 1.3f, 0.5f}, "close to the panels"}};
+    for (const View& v : views) {
+        lookFrom(v.eye, v.at);
+        long all = 0, left = 0;
+        const auto drawn = draw(false, all);
+        const auto hidden = draw(true, left);
+        EXPECT_TRUE(drawn == hidden) << v.name << ": the picture changed";
+        EXPECT_LT(left, all - 500) << v.name << ": nothing was left out";
+    }
+    sitInCab();
+    long all = 0, left = 0;
+    const auto drawn = draw(false, all);
+    const auto hidden = draw(true, left);
+    EXPECT_TRUE(drawn == hidden) << "in the cab: the picture changed";
+    EXPECT_EQ(left, all) << "in the cab, which does not draw the body, everything is drawn";
+}
