@@ -17,14 +17,9 @@ const char* kSmooth = R"(
 uniform sampler2D uSource;
 uniform vec2 uTexel;
 float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
-vec3 smoothed(ivec2 px, vec2 uv) {
-    // The neighbourhood lies on whole pixels: plain fetches, no filtering (cheap on a software renderer).
-    ivec2 last = textureSize(uSource, 0) - 1;
-    vec3 m = texelFetch(uSource, px, 0).rgb;
-    float lNW = luma(texelFetch(uSource, clamp(px + ivec2(-1, -1), ivec2(0), last), 0).rgb);
-    float lNE = luma(texelFetch(uSource, clamp(px + ivec2( 1, -1), ivec2(0), last), 0).rgb);
-    float lSW = luma(texelFetch(uSource, clamp(px + ivec2(-1,  1), ivec2(0), last), 0).rgb);
-    float lSE = luma(texelFetch(uSource, clamp(px + ivec2( 1,  1), ivec2(0), last), 0).rgb);
+float lumaAt(ivec2 px) { return luma(texelFetch(uSource, clamp(px, ivec2(0), textureSize(uSource, 0) - 1), 0).rgb); }
+// The pixel `m` at `uv` by the brightness of its four diagonal neighbours.
+vec3 smoothedBy(vec3 m, vec2 uv, float lNW, float lNE, float lSW, float lSE) {
     float lM = luma(m);
     float lo = min(lM, min(min(lNW, lNE), min(lSW, lSE)));
     float hi = max(lM, max(max(lNW, lNE), max(lSW, lSE)));
@@ -37,6 +32,11 @@ vec3 smoothed(ivec2 px, vec2 uv) {
     vec3 b = a * 0.5 + 0.25 * (texture(uSource, uv - dir * 0.5).rgb + texture(uSource, uv + dir * 0.5).rgb);
     float lb = luma(b);
     return (lb < lo || lb > hi) ? a : b;
+}
+vec3 smoothed(ivec2 px, vec2 uv) {
+    // The neighbourhood lies on whole pixels: plain fetches, no filtering (cheap on a software renderer).
+    return smoothedBy(texelFetch(uSource, px, 0).rgb, uv, lumaAt(px + ivec2(-1, -1)), lumaAt(px + ivec2(1, -1)),
+                      lumaAt(px + ivec2(-1, 1)), lumaAt(px + ivec2(1, 1)));
 }
 )";
 
@@ -64,6 +64,35 @@ void main() {
     pixels[(uHeight - 1 - px.y) * uWidth + px.x] = packUnorm4x8(vec4(c.b, c.g, c.r, 1.0));
 }
 )";
+
+// The same four pixels of a row at a time, for a picture as wide as a multiple of four: the
+// neighbours' brightness is read once for the four, and they are written as one. A software
+// rasterizer writes a storage buffer pixel by pixel, which then costs it a quarter.
+const char* kCompositeFourFs = R"(
+uniform sampler2D uOverlay;
+uniform bool uSmooth;
+uniform int uWidth;
+uniform int uHeight;
+layout(std430, binding = 0) writeonly buffer Picture { uvec4 fours[]; };
+void main() {
+    ivec2 first = ivec2(int(gl_FragCoord.x) * 4, int(gl_FragCoord.y));
+    float below[6], above[6];
+    for (int i = 0; i < 6; ++i) {
+        below[i] = lumaAt(first + ivec2(i - 1, -1));
+        above[i] = lumaAt(first + ivec2(i - 1, 1));
+    }
+    uint c[4];
+    for (int k = 0; k < 4; ++k) {
+        ivec2 px = first + ivec2(k, 0);
+        vec3 m = texelFetch(uSource, px, 0).rgb;
+        vec3 scene = uSmooth ? smoothedBy(m, (vec2(px) + 0.5) * uTexel, below[k], below[k + 2], above[k], above[k + 2]) : m;
+        vec4 ui = texelFetch(uOverlay, px, 0);
+        vec3 v = clamp(ui.rgb + scene * (1.0 - ui.a), 0.0, 1.0);
+        c[k] = packUnorm4x8(vec4(v.b, v.g, v.r, 1.0));
+    }
+    fours[((uHeight - 1 - first.y) * uWidth + first.x) / 4] = uvec4(c[0], c[1], c[2], c[3]);
+}
+)";
 }  // namespace
 
 bool EdgeSmoothing::init(std::string& error) {
@@ -75,6 +104,8 @@ bool EdgeSmoothing::init(std::string& error) {
         std::string why;
         const std::string fs = std::string("#version 430 core\n") + kSmooth + kCompositeFs;
         if (composite_.build(vs.c_str(), fs.c_str(), why)) glGenFramebuffers(1, &emptyFbo_);
+        const std::string four = std::string("#version 430 core\n") + kSmooth + kCompositeFourFs;
+        if (emptyFbo_ && !compositeFour_.build(vs.c_str(), four.c_str(), why)) compositeFour_.destroy();
     }
     return true;
 }
@@ -86,6 +117,7 @@ void EdgeSmoothing::shutdown() {
     emptyWidth_ = emptyHeight_ = 0;
     program_.destroy();
     composite_.destroy();
+    compositeFour_.destroy();
 }
 
 // What both passes set up: the whole screen, no depth, blending or scissor, `p` reading `source`.
@@ -116,19 +148,24 @@ bool EdgeSmoothing::canComposite() const { return emptyFbo_ != 0; }
 
 void EdgeSmoothing::composite(GLuint source, bool smooth, GLuint overlay, GLuint pixels, int width, int height) {
     if (!emptyFbo_) return;
+    // A fragment a pixel, or four of a row where the width allows.
+    const bool fours = compositeFour_.id() != 0 && width % 4 == 0;
+    Program& p = fours ? compositeFour_ : composite_;
+    const int columns = fours ? width / 4 : width;
     // A framebuffer without pictures of its own: the pass writes only the buffer.
     glBindFramebuffer(GL_FRAMEBUFFER, emptyFbo_);
-    if (width != emptyWidth_ || height != emptyHeight_) {
-        glFramebufferParameteri(GL_FRAMEBUFFER, GL_FRAMEBUFFER_DEFAULT_WIDTH, width);
+    if (columns != emptyWidth_ || height != emptyHeight_) {
+        glFramebufferParameteri(GL_FRAMEBUFFER, GL_FRAMEBUFFER_DEFAULT_WIDTH, columns);
         glFramebufferParameteri(GL_FRAMEBUFFER, GL_FRAMEBUFFER_DEFAULT_HEIGHT, height);
-        emptyWidth_ = width;
+        emptyWidth_ = columns;
         emptyHeight_ = height;
     }
-    begin(composite_, source, width, height);
-    glUniform1i(composite_.uniform("uOverlay"), 1);
-    glUniform1i(composite_.uniform("uSmooth"), smooth ? 1 : 0);
-    glUniform1i(composite_.uniform("uWidth"), width);
-    glUniform1i(composite_.uniform("uHeight"), height);
+    begin(p, source, width, height);
+    glViewport(0, 0, columns, height);
+    glUniform1i(p.uniform("uOverlay"), 1);
+    glUniform1i(p.uniform("uSmooth"), smooth ? 1 : 0);
+    glUniform1i(p.uniform("uWidth"), width);
+    glUniform1i(p.uniform("uHeight"), height);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, overlay);
     glActiveTexture(GL_TEXTURE0);

@@ -27,7 +27,7 @@ private:
     void begin(Program& p, GLuint source, int width, int height);
     void drawScreen() const;
 
-    Program program_, composite_;
+    Program program_, composite_, compositeFour_;
     GLuint vao_ = 0;
     GLuint emptyFbo_ = 0;
     int emptyWidth_ = 0, emptyHeight_ = 0;

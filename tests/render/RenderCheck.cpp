@@ -395,10 +395,11 @@ TEST_F(RenderCheck, AFrameCopiedIntoTheWindowLooksAsTheDriversSwapShowsIt) {
 
 TEST_F(RenderCheck, AWindowMadeSmallerAndLargerAgainShowsWholeFramesOfItsNewSize) {
     // The player drags the window's corner: the frames (copied into the window or swapped) follow
-    // its size at once, whole, and the scene and the interface still stand in them.
+    // its size at once, whole, and the scene and the interface still stand in them; also at a
+    // width the window copy's last pass cannot take four pixels at a time.
     SDL_Window* sdl = SDL_GL_GetCurrentWindow();
     ASSERT_NE(sdl, nullptr);
-    for (const glm::ivec2 size : {glm::ivec2(800, 600), glm::ivec2(kW, kH)}) {
+    for (const glm::ivec2 size : {glm::ivec2(800, 600), glm::ivec2(802, 601), glm::ivec2(kW, kH)}) {
         SDL_SetWindowSize(sdl, size.x, size.y);
         for (int i = 0; i < 10 && window.pixelWidth() != size.x; ++i) {
             SDL_Delay(20);
