@@ -392,14 +392,36 @@ float maxScale(const glm::mat4& m) {
 
 }  // namespace
 
+// A mesh or material that stays the same is not handed over again (each hand-over of a shared
+// pointer is an atomic count on its owner).
+void SceneSnapshots::readItem(const Found& f, SceneSnapshot::Item& it) {
+    const auto* mr = static_cast<const engine::MeshRenderer*>(f.component);
+    const engine::MaterialPtr* mat = nullptr;
+    for (auto& m : mr->materials)
+        if (m) {
+            mat = &m;
+            break;
+        }
+    it.model = f.object->transform.localToWorld();
+    if (it.mesh != mr->mesh) it.mesh = mr->mesh;
+    if (!mat)
+        it.material.reset();
+    else if (it.material != *mat)
+        it.material = *mat;
+    it.layer = f.object->layer;
+    it.castShadows = mr->castShadows;
+    it.drawDistance = mr->drawDistance;
+    it.hidesInside = mr->hidesInside;
+}
+
 void SceneSnapshots::find(engine::GameObject* g) {
     if (!g->activeSelf()) return;
     if (auto* canvas = g->GetComponent<engine::Canvas>(); canvas && canvas->enabled()) return;
     for (auto& c : g->components()) {
         if (!c->isAlive() || !c->enabled()) continue;
         engine::Component* comp = c.get();
-        if (dynamic_cast<engine::MeshRenderer*>(comp))
-            meshes_.push_back({g, comp});
+        if (auto* mr = dynamic_cast<engine::MeshRenderer*>(comp))
+            (mr->isStatic ? statics_ : meshes_).push_back({g, comp});
         else if (dynamic_cast<engine::LineRenderer*>(comp))
             lines_.push_back({g, comp});
         else if (dynamic_cast<engine::Camera*>(comp))
@@ -411,7 +433,10 @@ void SceneSnapshots::find(engine::GameObject* g) {
 }
 
 const SceneSnapshot& SceneSnapshots::take(const std::vector<engine::Scene*>& scenes) {
+    SceneSnapshot& s = snapshot_;
+    const engine::Transform::Pass pass;  // nothing moves while the frame is read
     if (epoch_ != engine::StructureEpoch() || scenes_ != scenes) {
+        statics_.clear();
         meshes_.clear();
         lines_.clear();
         cameras_.clear();
@@ -421,33 +446,26 @@ const SceneSnapshot& SceneSnapshots::take(const std::vector<engine::Scene*>& sce
                 for (auto& r : sc->roots()) find(r.get());
         epoch_ = engine::StructureEpoch();
         scenes_ = scenes;
-    }
-    SceneSnapshot& s = snapshot_;
-    const engine::Transform::Pass pass;  // nothing moves while the frame is read
-    // The items are written over last frame's: a mesh or material that stays the same is not
-    // handed over again (each hand-over of a shared pointer is an atomic count on its owner).
-    size_t n = 0;
-    for (const Found& f : meshes_) {
-        const auto* mr = static_cast<const engine::MeshRenderer*>(f.component);
-        if (!mr->mesh) continue;
-        const engine::MaterialPtr* mat = nullptr;
-        for (auto& m : mr->materials)
-            if (m) {
-                mat = &m;
-                break;
+        // The static renderers are read now, once for as long as the objects stay the same.
+        s.items.resize(statics_.size());
+        for (size_t i = 0; i < statics_.size(); ++i) readItem(statics_[i], s.items[i]);
+        // A static renderer without a mesh is left out: the last of them takes its place.
+        size_t kept = 0;
+        for (size_t i = 0; i < statics_.size(); ++i)
+            if (static_cast<const engine::MeshRenderer*>(statics_[i].component)->mesh) {
+                if (kept != i) std::swap(s.items[kept], s.items[i]);
+                ++kept;
             }
+        s.items.resize(kept);
+        s.staticItems = kept;
+        s.staticVersion = ++walks_;
+    }
+    // The others are written over last frame's.
+    size_t n = s.staticItems;
+    for (const Found& f : meshes_) {
+        if (!static_cast<const engine::MeshRenderer*>(f.component)->mesh) continue;
         if (n == s.items.size()) s.items.emplace_back();
-        SceneSnapshot::Item& it = s.items[n++];
-        it.model = f.object->transform.localToWorld();
-        if (it.mesh != mr->mesh) it.mesh = mr->mesh;
-        if (!mat)
-            it.material.reset();
-        else if (it.material != *mat)
-            it.material = *mat;
-        it.layer = f.object->layer;
-        it.castShadows = mr->castShadows;
-        it.drawDistance = mr->drawDistance;
-        it.hidesInside = mr->hidesInside;
+        readItem(f, s.items[n++]);
     }
     s.items.resize(n);
     s.lines.clear();

@@ -244,6 +244,7 @@ int CityMesh::emit(engine::GameObject* parent, const std::string& prefix) {
             r->materials = {material};
             r->castShadows = bucket.surface.castShadows;
             r->drawDistance = bucket.surface.reach;
+            r->isStatic = true;  // merged once, never moved
             ++made;
         }
     }

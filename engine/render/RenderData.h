@@ -46,6 +46,11 @@ public:
     // A closed, opaque box (shape Box, an opaque material): what lies wholly inside it cannot be
     // seen from a camera outside it, so the renderer leaves that out of such a camera's view.
     bool hidesInside = false;
+    // Set by a builder on what stays as it is built (the city's merged meshes): neither the
+    // object nor its parents move, and the mesh, materials and the fields above do not change,
+    // while the scene's objects stay the same. The front end then reads it once, when objects
+    // come, go or are switched on or off, instead of every frame.
+    bool isStatic = false;
     void InstanceMaterials();
 };
 

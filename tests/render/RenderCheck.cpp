@@ -408,7 +408,8 @@ TEST_F(RenderCheck, AWindowMadeSmallerAndLargerAgainShowsWholeFramesOfItsNewSize
         ASSERT_EQ(window.pixelWidth(), size.x);
         ASSERT_EQ(window.pixelHeight(), size.y);
         frame();
-        const Shot s = frame(size.x == kW ? nullptr : "resized_800x600.png");
+        const std::string name = "resized_" + std::to_string(size.x) + "x" + std::to_string(size.y) + ".png";
+        const Shot s = frame(size.x == kW ? nullptr : name.c_str());
         ASSERT_EQ(s.w, size.x);
         ASSERT_EQ(s.h, size.y);
         EXPECT_GT(s.count(s.w / 2 - 20, s.h / 2 - 40, 40, 40, reddish), 40 * 40 / 2) << "the box in the middle";

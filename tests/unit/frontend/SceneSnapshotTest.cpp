@@ -81,5 +81,41 @@ TEST_F(SceneSnapshotTest, FollowsObjectsThatComeGoMoveAndChangeTheirLooks) {
     EXPECT_FLOAT_EQ(s.lightIntensity, 0.7f);
 }
 
+TEST_F(SceneSnapshotTest, StaticRenderersAreReadWheneverTheScenesObjectsChangeAndOthersEveryFrame) {
+    GameObject *city = nullptr, *car = nullptr;
+    MeshRenderer *block = nullptr, *empty = nullptr, *wheel = nullptr;
+    enginetest::loadScene([&](Scene& s) {
+        city = s.CreateObject("City");
+        car = s.CreateObject("car");
+        wheel = drawn(car, MeshShape::Cylinder);
+        block = drawn(city->CreateChild("block"));
+        block->isStatic = true;
+        block->gameObject()->transform.localPosition.x = 3.0f;
+        empty = city->CreateChild("nothing yet")->AddComponent<MeshRenderer>();
+        empty->isStatic = true;
+    });
+    frontend::SceneSnapshot s = take();
+    ASSERT_EQ(s.items.size(), 2u) << "a static renderer without a mesh is left out";
+    EXPECT_EQ(s.staticItems, 1u);
+    EXPECT_EQ(s.items[0].mesh, block->mesh) << "the static items come first";
+    EXPECT_FLOAT_EQ(xOf(s, block->mesh), 3.0f);
+
+    car->transform.localPosition.x = 7.0f;
+    EXPECT_FLOAT_EQ(xOf(take(), wheel->mesh), 7.0f) << "the others are read every frame";
+
+    // Whatever becomes of a static renderer shows once the scene's objects change.
+    const MeshPtr sphere = SharedShape(MeshShape::Sphere);
+    empty->mesh = sphere;
+    car->CreateChild("lamp");
+    s = take();
+    EXPECT_EQ(s.staticItems, 2u);
+    EXPECT_GE(xOf(s, sphere), 0.0f);
+    block->gameObject()->SetActive(false);
+    s = take();
+    EXPECT_EQ(s.staticItems, 1u);
+    EXPECT_LT(xOf(s, block->mesh), 0.0f);
+    EXPECT_FLOAT_EQ(xOf(s, wheel->mesh), 7.0f);
+}
+
 }  // namespace
 #endif
