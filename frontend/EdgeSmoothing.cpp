@@ -49,19 +49,24 @@ void main() { fragColor = vec4(smoothed(ivec2(gl_FragCoord.xy), vUv), 1.0); }
 // Into the window copy's picture: smoothed (or not), the interface laid over it (its colours
 // already weighed by its coverage, as its blending leaves them on a clear picture), one packed
 // pixel each, top row first, in the byte order of the window's pixels.
-const char* kCompositeFs = R"(
-in vec2 vUv;
+const char* kComposed = R"(
 uniform sampler2D uOverlay;
 uniform bool uSmooth;
 uniform int uWidth;
 uniform int uHeight;
+uint composed(vec3 scene, ivec2 px) {
+    vec4 ui = texelFetch(uOverlay, px, 0);
+    vec3 c = clamp(ui.rgb + scene * (1.0 - ui.a), 0.0, 1.0);
+    return packUnorm4x8(vec4(c.b, c.g, c.r, 1.0));
+}
+)";
+const char* kCompositeFs = R"(
+in vec2 vUv;
 layout(std430, binding = 0) writeonly buffer Picture { uint pixels[]; };
 void main() {
     ivec2 px = ivec2(gl_FragCoord.xy);
     vec3 scene = uSmooth ? smoothed(px, vUv) : texelFetch(uSource, px, 0).rgb;
-    vec4 ui = texelFetch(uOverlay, px, 0);
-    vec3 c = clamp(ui.rgb + scene * (1.0 - ui.a), 0.0, 1.0);
-    pixels[(uHeight - 1 - px.y) * uWidth + px.x] = packUnorm4x8(vec4(c.b, c.g, c.r, 1.0));
+    pixels[(uHeight - 1 - px.y) * uWidth + px.x] = composed(scene, px);
 }
 )";
 
@@ -69,10 +74,6 @@ void main() {
 // neighbours' brightness is read once for the four, and they are written as one. A software
 // rasterizer writes a storage buffer pixel by pixel, which then costs it a quarter.
 const char* kCompositeFourFs = R"(
-uniform sampler2D uOverlay;
-uniform bool uSmooth;
-uniform int uWidth;
-uniform int uHeight;
 layout(std430, binding = 0) writeonly buffer Picture { uvec4 fours[]; };
 void main() {
     ivec2 first = ivec2(int(gl_FragCoord.x) * 4, int(gl_FragCoord.y));
@@ -86,9 +87,7 @@ void main() {
         ivec2 px = first + ivec2(k, 0);
         vec3 m = texelFetch(uSource, px, 0).rgb;
         vec3 scene = uSmooth ? smoothedBy(m, (vec2(px) + 0.5) * uTexel, below[k], below[k + 2], above[k], above[k + 2]) : m;
-        vec4 ui = texelFetch(uOverlay, px, 0);
-        vec3 v = clamp(ui.rgb + scene * (1.0 - ui.a), 0.0, 1.0);
-        c[k] = packUnorm4x8(vec4(v.b, v.g, v.r, 1.0));
+        c[k] = composed(scene, px);
     }
     fours[((uHeight - 1 - first.y) * uWidth + first.x) / 4] = uvec4(c[0], c[1], c[2], c[3]);
 }
@@ -102,9 +101,9 @@ bool EdgeSmoothing::init(std::string& error) {
     // The pass into a picture buffer takes storage buffers in fragment shaders (OpenGL 4.3).
     if (epoxy_gl_version() >= 43) {
         std::string why;
-        const std::string fs = std::string("#version 430 core\n") + kSmooth + kCompositeFs;
+        const std::string fs = std::string("#version 430 core\n") + kSmooth + kComposed + kCompositeFs;
         if (composite_.build(vs.c_str(), fs.c_str(), why)) glGenFramebuffers(1, &emptyFbo_);
-        const std::string four = std::string("#version 430 core\n") + kSmooth + kCompositeFourFs;
+        const std::string four = std::string("#version 430 core\n") + kSmooth + kComposed + kCompositeFourFs;
         if (emptyFbo_ && !compositeFour_.build(vs.c_str(), four.c_str(), why)) compositeFour_.destroy();
     }
     return true;

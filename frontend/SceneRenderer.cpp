@@ -435,7 +435,8 @@ void SceneSnapshots::find(engine::GameObject* g) {
 const SceneSnapshot& SceneSnapshots::take(const std::vector<engine::Scene*>& scenes) {
     SceneSnapshot& s = snapshot_;
     const engine::Transform::Pass pass;  // nothing moves while the frame is read
-    if (epoch_ != engine::StructureEpoch() || scenes_ != scenes) {
+    const bool walked = epoch_ != engine::StructureEpoch() || scenes_ != scenes;
+    if (walked) {
         statics_.clear();
         meshes_.clear();
         lines_.clear();
@@ -446,28 +447,19 @@ const SceneSnapshot& SceneSnapshots::take(const std::vector<engine::Scene*>& sce
                 for (auto& r : sc->roots()) find(r.get());
         epoch_ = engine::StructureEpoch();
         scenes_ = scenes;
-        // The static renderers are read now, once for as long as the objects stay the same.
-        s.items.resize(statics_.size());
-        for (size_t i = 0; i < statics_.size(); ++i) readItem(statics_[i], s.items[i]);
-        // A static renderer without a mesh is left out: the last of them takes its place.
-        size_t kept = 0;
-        for (size_t i = 0; i < statics_.size(); ++i)
-            if (static_cast<const engine::MeshRenderer*>(statics_[i].component)->mesh) {
-                if (kept != i) std::swap(s.items[kept], s.items[i]);
-                ++kept;
-            }
-        s.items.resize(kept);
-        s.staticItems = kept;
-        s.staticVersion = ++walks_;
     }
-    // The others are written over last frame's.
-    size_t n = s.staticItems;
-    for (const Found& f : meshes_) {
-        if (!static_cast<const engine::MeshRenderer*>(f.component)->mesh) continue;
-        if (n == s.items.size()) s.items.emplace_back();
-        readItem(f, s.items[n++]);
-    }
-    s.items.resize(n);
+    // The renderers with a mesh, into the items from `n` on, written over last frame's; the next n.
+    auto read = [&](const std::vector<Found>& found, size_t n) {
+        for (const Found& f : found) {
+            if (!static_cast<const engine::MeshRenderer*>(f.component)->mesh) continue;
+            if (n == s.items.size()) s.items.emplace_back();
+            readItem(f, s.items[n++]);
+        }
+        return n;
+    };
+    // The static renderers are read with the walk, once for as long as the objects stay the same.
+    if (walked) s.staticItems = read(statics_, 0);
+    s.items.resize(read(meshes_, s.staticItems));
     s.lines.clear();
     for (const Found& f : lines_) {
         const auto* lr = static_cast<const engine::LineRenderer*>(f.component);

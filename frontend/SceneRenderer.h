@@ -39,7 +39,6 @@ struct SceneSnapshot {
     };
     std::vector<Item> items;  // the static renderers' first (see engine::MeshRenderer::isStatic)
     size_t staticItems = 0;
-    uint64_t staticVersion = 0;  // changes whenever the static items are read anew
     std::vector<Line> lines;
     std::vector<View> cameras;  // enabled cameras, by depth
     bool hasLight = false;
@@ -68,7 +67,6 @@ private:
     std::vector<engine::Scene*> scenes_;
     std::vector<Found> statics_, meshes_, lines_, cameras_;  // renderers: static ones apart
     void readItem(const Found& f, SceneSnapshot::Item& it);
-    uint64_t walks_ = 0;
     Found sun_;
     SceneSnapshot snapshot_;
 };
