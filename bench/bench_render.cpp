@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 
 #include "content/BusModels.h"
 #include "content/RoadPieces.h"
@@ -239,7 +240,12 @@ void BM_RenderLevel(benchmark::State& state) {
         window.pumpEvents();
         Engine::Frame(1.0f / 60.0f);
     };
-    const double cpuBefore = processSeconds();
+    auto threadSeconds = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+    };
+    const double cpuBefore = processSeconds(), mainBefore = threadSeconds();
     // Frames follow one another as in the game's loop, without waiting for each to be drawn: on
     // a software rasterizer the window finishes a frame in the next draw (one frame in flight).
     for (auto _ : state) {
@@ -251,7 +257,7 @@ void BM_RenderLevel(benchmark::State& state) {
         std::string why;
         window.screenshot(fmt::format("{}/bench_quality{}.png", dir, quality), why);
     }
-    const double cpuAfter = processSeconds();
+    const double cpuAfter = processSeconds(), mainAfter = threadSeconds();
     // The bare pass over the same scene. On a machine busy with other work the rate drifts, so
     // the two passes take turns in rounds of ten frames and the ratio compares their sums.
     const int drawsFull = window.lastDrawCalls();
@@ -291,6 +297,10 @@ void BM_RenderLevel(benchmark::State& state) {
     // on a machine that is busy with other work, where frames per second mislead.
     state.counters["cpu_ms_per_frame"] =
         (cpuAfter - cpuBefore) * 1000.0 / static_cast<double>(std::max<int64_t>(1, state.iterations()));
+    // The program's own thread alone: on a software rasterizer it sends every triangle and is the
+    // first to hold a frame up; its time is steadier than the rates when other work shares the machine.
+    state.counters["main_ms_per_frame"] =
+        (mainAfter - mainBefore) * 1000.0 / static_cast<double>(std::max<int64_t>(1, state.iterations()));
     window.close();
     Engine::Shutdown();
     SceneManager::clearRegistry();

@@ -307,12 +307,12 @@ void upload(GLuint& vao, GLuint& vbo, GLuint& ebo, const std::vector<Vertex>& v,
     glBindVertexArray(0);
 }
 
-// A closed shape (box, cylinder, sphere) drawn without mirroring: its faces turn
-// counter-clockwise towards whoever sees them from outside.
+// A closed shape (box, cylinder, sphere, or a custom mesh of closed solids) drawn without
+// mirroring: its faces turn counter-clockwise towards whoever sees them from outside.
 bool closedOutward(const SceneSnapshot::Item& it) {
     const engine::MeshShape shape = it.mesh->shape;
-    const bool closed =
-        shape == engine::MeshShape::Box || shape == engine::MeshShape::Cylinder || shape == engine::MeshShape::Sphere;
+    const bool closed = shape == engine::MeshShape::Box || shape == engine::MeshShape::Cylinder ||
+                        shape == engine::MeshShape::Sphere || (shape == engine::MeshShape::Custom && it.mesh->closed);
     return closed && glm::determinant(glm::mat3(it.model)) > 0.0f;
 }
 
@@ -458,7 +458,10 @@ const SceneSnapshot& SceneSnapshots::take(const std::vector<engine::Scene*>& sce
         return n;
     };
     // The static renderers are read with the walk, once for as long as the objects stay the same.
-    if (walked) s.staticItems = read(statics_, 0);
+    if (walked) {
+        s.staticItems = read(statics_, 0);
+        ++s.staticVersion;
+    }
     s.items.resize(read(meshes_, s.staticItems));
     s.lines.clear();
     for (const Found& f : lines_) {
@@ -850,7 +853,10 @@ void SceneRenderer::renderShadowMap(const SceneSnapshot& s, const glm::mat4& cam
         if (!fr.sees(p.centre, p.radius) || beyondReach(it, p.centre, p.radius, camPos)) continue;
         if (p.radius < texel * 0.5f) continue;  // thinner than a shadow texel: it casts nothing
         // Round things as many texels across as they cover in the shadow map.
-        casters.push_back({roundDetail(it.mesh, p.mesh, p.radius / texel), p.outward, &it.model});
+        // The city's solids keep the faces turned away from the sun: where blocks touch or stack,
+        // those are what the shadow map has always held, and the shadows stay as they fall.
+        const bool cull = p.outward && it.mesh->shape != engine::MeshShape::Custom;
+        casters.push_back({roundDetail(it.mesh, p.mesh, p.radius / texel), cull, &it.model});
     }
     std::stable_sort(casters.begin(), casters.end(),
                      [](auto& a, auto& b) { return a.mesh != b.mesh ? a.mesh < b.mesh : a.cull > b.cull; });
@@ -1027,8 +1033,10 @@ SceneRenderer::ViewPlan SceneRenderer::planView(const SceneSnapshot& s, const en
         if (pixels < kLeastPixels && (cam.orthographic || !(it.material && it.material->emissive))) continue;
         GpuMesh* g = roundDetail(it.mesh, p.mesh, pixels);
         // A box the camera is in (the cab of the bus) or close enough for the near plane to cut
-        // shows its inner faces, so those are kept.
-        const bool cullable = p.outward && distance > p.radius + cam.nearClipPlane;
+        // shows its inner faces, so those are kept. A closed custom mesh is many solids (a block
+        // of the city's) that no camera enters, wherever the camera stands in its bounds.
+        const bool solids = it.mesh->shape == engine::MeshShape::Custom;
+        const bool cullable = p.outward && (solids || distance > p.radius + cam.nearClipPlane);
         (a < 0.999f ? transparent : opaque)
             .push_back({&it, g, distance < p.radius ? 1e9f + p.radius : distance, cullable});
     }
@@ -1175,8 +1183,11 @@ void SceneRenderer::place(const SceneSnapshot& s) {
     if (s.items.size() < placed_.size() || frame_ % kSweepFrames == 0) freeGoneMeshes();
     placed_.resize(s.items.size());
     lastMeshes_.resize(s.items.size());
-    hiders_.clear();
-    for (size_t i = 0; i < s.items.size(); ++i) {
+    // Static items stay as they were placed until the snapshot reads them again.
+    const bool staticsPlaced = s.staticVersion != 0 && s.staticVersion == placedStatics_;
+    const size_t from = staticsPlaced ? s.staticItems : 0;
+    hiders_.resize(staticsPlaced ? staticHiders_ : 0);
+    for (size_t i = from; i < s.items.size(); ++i) {
         const SceneSnapshot::Item& it = s.items[i];
         const engine::Mesh& m = *it.mesh;
         Placed& p = placed_[i];
@@ -1193,7 +1204,10 @@ void SceneRenderer::place(const SceneSnapshot& s) {
         p.radius = last.radius * maxScale(it.model);
         p.outward = closedOutward(it);
         if (it.hidesInside && m.shape == engine::MeshShape::Box) hiders_.push_back(i);
+        if (i + 1 == s.staticItems) staticHiders_ = hiders_.size();
     }
+    if (s.staticItems == 0) staticHiders_ = 0;
+    placedStatics_ = s.staticVersion;
     placedFrame_ = frame_;
     frameTextures_.clear();
 }

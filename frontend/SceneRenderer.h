@@ -39,6 +39,8 @@ struct SceneSnapshot {
     };
     std::vector<Item> items;  // the static renderers' first (see engine::MeshRenderer::isStatic)
     size_t staticItems = 0;
+    // Changes whenever the static items are read again (0: not known, as in a snapshot made by hand).
+    uint64_t staticVersion = 0;
     std::vector<Line> lines;
     std::vector<View> cameras;  // enabled cameras, by depth
     bool hasLight = false;
@@ -252,8 +254,10 @@ private:
     };
     std::vector<LastMesh> lastMeshes_;  // by the snapshot's items
     long placedFrame_ = -1;
-    long shadowFrame_ = -1;  // the frame whose shadow map was drawn last
-    long planFrame_ = -1;    // the frame the screen's plans are for
+    uint64_t placedStatics_ = 0;  // the snapshot's staticVersion when its static items were placed
+    size_t staticHiders_ = 0;     // of hiders_, the static items' (first)
+    long shadowFrame_ = -1;       // the frame whose shadow map was drawn last
+    long planFrame_ = -1;         // the frame the screen's plans are for
     int planWidth_ = 0, planHeight_ = 0;
     std::vector<ViewPlan> screenPlans_;
     // The texture of each material met this frame (the cache's ids are long strings).

@@ -29,8 +29,14 @@ const std::string& shopSigns() {
     return id;
 }
 
-Surface surface(const std::string& texture) {
-    return {"city/" + texture, glm::vec4(1.0f), true, false, "city_" + texture};
+// A texture of the city's; `solid` for the sides and tops of closed boxes only (see Surface::solid).
+Surface surface(const std::string& texture, bool solid = false) {
+    Surface s{"city/" + texture, glm::vec4(1.0f), true, false, "city_" + texture};
+    if (solid) {
+        s.name += "_solid";
+        s.solid = true;
+    }
+    return s;
 }
 
 // One kind of building: its facade texture and how much of a repeat a metre is.
@@ -111,7 +117,7 @@ void courtyardWall(CityMesh& m, const Side& s, float offset) {
     const glm::vec2 along = glm::normalize(s.b - s.a);
     const glm::vec2 a = s.a + s.normal * offset, b = s.b + s.normal * offset;
     const float len = glm::length(b - a), yaw = glm::degrees(std::atan2(along.x, along.y));
-    const Surface brick = surface("bj_brick");
+    const Surface brick = surface("bj_brick", true);  // closed at the top by its roof tiles
     m.texturedBox(brick, {4.0f, 3.0f}, Lift((a + b) * 0.5f, 0.0f), {0.6f, 3.0f, len}, yaw, nullptr, {1, 1});
     m.box(Paint::RoofGreyTile, Lift((a + b) * 0.5f, 3.0f), {1.1f, 0.3f, len + 0.4f}, yaw);
     for (float t = 8.0f; t < len - 4.0f; t += 18.0f) {
@@ -136,12 +142,13 @@ void building(CityMesh& m, const RouteFile& r, glm::vec3 base, glm::vec3 size, f
     const float scale = f.minScale + (f.maxScale - f.minScale) * Hash01(c.x, c.y, 11);
     // Never lower than the box that stops the bus.
     const float height = std::max(size.y, std::round(size.y * scale / 3.5f) * 3.5f);
-    const Surface wall = surface(f.texture), roof = surface("roof");
+    // The storeys, on the ground or on the shopfronts' floor, are closed boxes with their roofs.
+    const Surface wall = surface(f.texture, true), roof = surface("roof", true);
     const bool shopsHere = f.shops || f.arcade;
     const float ground = shopsHere ? 4.0f : 0.0f;
     // The upper storeys; the street level is the shopfronts' where there are any.
     if (ground > 0.0f)
-        m.texturedBox(surface("groundfloor"), {8.0f, 4.0f}, Lift(c, 0.0f), {size.x, ground, size.z}, yaw, nullptr,
+        m.texturedBox(surface("groundfloor", true), {8.0f, 4.0f}, Lift(c, 0.0f), {size.x, ground, size.z}, yaw, nullptr,
                       {1, 1});
     m.texturedBox(wall, f.tile, Lift(c, ground), {size.x, height - ground, size.z}, yaw, &roof, {8.0f, 8.0f});
     // A plant room on the taller roofs.
@@ -167,7 +174,9 @@ void building(CityMesh& m, const RouteFile& r, glm::vec3 base, glm::vec3 size, f
                 const glm::vec2 along = glm::normalize(s.b - s.a);
                 const float syaw = glm::degrees(std::atan2(along.x, along.y));
                 const glm::vec2 mid = s.centre() + s.normal * (reach * 0.5f);
-                m.texturedBox(wall, f.tile, Lift(mid, 4.5f), {reach, height - 4.5f, s.width()}, syaw, &roof,
+                // Open underneath: seen from the walkway, its insides show.
+                const Surface open = surface(f.texture), openRoof = surface("roof");
+                m.texturedBox(open, f.tile, Lift(mid, 4.5f), {reach, height - 4.5f, s.width()}, syaw, &openRoof,
                               {8.0f, 8.0f});
                 for (float t = 0.0f; t <= s.width() + 0.01f; t += 4.0f)
                     m.box(Paint::Cream, Lift(s.a + along * t + s.normal * (reach - 0.3f), 0.0f), {0.6f, 4.5f, 0.6f},

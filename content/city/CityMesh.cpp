@@ -82,10 +82,13 @@ glm::vec2 PaletteUv(Paint p) {
             (static_cast<float>(i / kPaletteColumns) + 0.5f) / kPaletteColumns};
 }
 
-const Surface& PaletteSurface(bool shadows) {
-    static const Surface lit{PaletteTexture(), glm::vec4(1.0f), true, false, "city_paint"};
-    static const Surface flat{PaletteTexture(), glm::vec4(1.0f), false, false, "city_paint_flat"};
-    return shadows ? lit : flat;
+const Surface& PaletteSurface(bool shadows, bool solid) {
+    static const Surface kinds[2][2] = {
+        {{PaletteTexture(), glm::vec4(1.0f), false, false, "city_paint_flat"},
+         {PaletteTexture(), glm::vec4(1.0f), false, false, "city_paint_flat_solid", 0.0f, true}},
+        {{PaletteTexture(), glm::vec4(1.0f), true, false, "city_paint"},
+         {PaletteTexture(), glm::vec4(1.0f), true, false, "city_paint_solid", 0.0f, true}}};
+    return kinds[shadows ? 1 : 0][solid ? 1 : 0];
 }
 
 float Hash01(float x, float z, int salt) {
@@ -123,8 +126,8 @@ void Geometry::triangle(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec2 ta, glm
 
 Geometry& CityMesh::at(const Surface& s, glm::vec3 where) {
     const float reach = s.reach > 0.0f ? s.reach : reach_;
-    const std::string key = fmt::format("{}|{}|{:.3f},{:.3f},{:.3f},{:.3f}|{}{}|{:.0f}", s.name, s.texture, s.tint.r,
-                                        s.tint.g, s.tint.b, s.tint.a, s.castShadows, s.emissive, reach);
+    const std::string key = fmt::format("{}|{}|{:.3f},{:.3f},{:.3f},{:.3f}|{}{}{}|{:.0f}", s.name, s.texture, s.tint.r,
+                                        s.tint.g, s.tint.b, s.tint.a, s.castShadows, s.emissive, s.solid, reach);
     auto it = buckets_.find(key);
     if (it == buckets_.end()) {
         Surface kept = s;
@@ -138,18 +141,26 @@ Geometry& CityMesh::at(const Surface& s, glm::vec3 where) {
 }
 
 void CityMesh::box(Paint paint, glm::vec3 base, glm::vec3 size, float yaw, bool shadows) {
-    Geometry& g = at(PaletteSurface(shadows), base);
+    Geometry& g = at(PaletteSurface(shadows, true), base);
     const glm::vec2 uv = PaletteUv(paint);
     const glm::vec2 f = Forward2(yaw), r = Right2(f);
+    // The same box whatever the signs of its sizes, always wound the same way round.
+    size.x = std::abs(size.x);
+    size.z = std::abs(size.z);
+    if (size.y < 0.0f) {
+        base.y += size.y;
+        size.y = -size.y;
+    }
     const glm::vec3 ax = Lift(r * (size.x * 0.5f), 0.0f), az = Lift(f * (size.z * 0.5f), 0.0f);
     const glm::vec3 up(0.0f, size.y, 0.0f);
+    // Clockwise seen from above, so each face below turns counter-clockwise to the outside.
     const glm::vec3 c[4] = {base - ax - az, base + ax - az, base + ax + az, base - ax + az};
     for (int i = 0; i < 4; ++i) {
         const glm::vec3 a = c[i], b = c[(i + 1) % 4];
-        g.quad(a, b, b + up, a + up, uv, uv, uv, uv);
+        g.quad(b, a, a + up, b + up, uv, uv, uv, uv);
     }
-    g.quad(c[0] + up, c[1] + up, c[2] + up, c[3] + up, uv, uv, uv, uv);
-    if (base.y > 0.3f) g.quad(c[3], c[2], c[1], c[0], uv, uv, uv, uv);  // the underside of what floats
+    g.quad(c[3] + up, c[2] + up, c[1] + up, c[0] + up, uv, uv, uv, uv);
+    if (base.y > 0.3f) g.quad(c[0], c[1], c[2], c[3], uv, uv, uv, uv);  // the underside of what floats
 }
 
 void CityMesh::texturedBox(const Surface& sides, glm::vec2 tile, glm::vec3 base, glm::vec3 size, float yaw,
@@ -163,13 +174,13 @@ void CityMesh::texturedBox(const Surface& sides, glm::vec2 tile, glm::vec3 base,
     for (int i = 0; i < 4; ++i) {
         const glm::vec3 a = c[i], b = c[(i + 1) % 4];
         const float u1 = glm::length(b - a) / tile.x;
-        // Texture rows run top to bottom: v grows downwards on the wall.
-        g.quad(a, b, b + up, a + up, {0.0f, -v0}, {u1, -v0}, {u1, -v1}, {0.0f, -v1});
+        // Texture rows run top to bottom: v grows downwards on the wall. Outer faces counter-clockwise, as box().
+        g.quad(b, a, a + up, b + up, {u1, -v0}, {0.0f, -v0}, {0.0f, -v1}, {u1, -v1});
     }
     if (top) {
         Geometry& t = at(*top, base);
         auto uv = [&](glm::vec3 p) { return glm::vec2(p.x / topTile.x, p.z / topTile.y); };
-        t.quad(c[0] + up, c[1] + up, c[2] + up, c[3] + up, uv(c[0]), uv(c[1]), uv(c[2]), uv(c[3]));
+        t.quad(c[3] + up, c[2] + up, c[1] + up, c[0] + up, uv(c[3]), uv(c[2]), uv(c[1]), uv(c[0]));
     }
 }
 
@@ -198,7 +209,7 @@ void CityMesh::upright(const Surface& s, glm::vec3 bottomCentre, glm::vec2 facin
 }
 
 void CityMesh::crown(Paint paint, glm::vec3 centre, float radius, float height) {
-    Geometry& g = at(PaletteSurface(true), centre);
+    Geometry& g = at(PaletteSurface(true, true), centre);
     const glm::vec2 uv = PaletteUv(paint);
     constexpr int kSides = 8;
     // Ten shared corners with rounded normals: a soft crown for a third of the vertices.
@@ -216,7 +227,7 @@ void CityMesh::crown(Paint paint, glm::vec3 centre, float radius, float height) 
     for (int i = 0; i < kSides + 2; ++i) g.uvs.push_back(uv);
     for (unsigned i = 0; i < kSides; ++i) {
         const unsigned a = base + 2 + i, b = base + 2 + (i + 1) % kSides;
-        g.indices.insert(g.indices.end(), {a, b, base, b, a, base + 1});
+        g.indices.insert(g.indices.end(), {b, a, base, a, b, base + 1});  // counter-clockwise seen from outside
     }
 }
 
@@ -239,6 +250,7 @@ int CityMesh::emit(engine::GameObject* parent, const std::string& prefix) {
             mesh->normals = std::move(geo.normals);
             mesh->uvs = std::move(geo.uvs);
             mesh->indices = std::move(geo.indices);
+            mesh->closed = bucket.surface.solid;
             auto* r = g->AddComponent<engine::MeshRenderer>();
             r->mesh = mesh;
             r->materials = {material};

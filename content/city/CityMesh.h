@@ -77,6 +77,9 @@ struct Surface {
     // kerbs, benches) are a pixel or less beyond a few hundred units; leaving them out there
     // saves the rasterizer most of the city's triangles.
     float reach = 0.0f;
+    // The geometry is the outside of closed solids, each face counter-clockwise seen from outside,
+    // and no camera goes inside one: the renderer skips the faces turned away from the camera.
+    bool solid = false;
 };
 
 // Triangles of one surface in one cell.
@@ -112,7 +115,8 @@ public:
     // The geometry of `surface` in the cell that holds `where`.
     Geometry& at(const Surface& surface, glm::vec3 where);
 
-    // A box of the palette colour, standing on `base` (its bottom centre), turned by `yaw` degrees.
+    // A box of the palette colour, standing on `base` (its bottom centre), turned by `yaw` degrees: a
+    // closed solid (its bottom left out where it stands on the ground).
     void box(Paint paint, glm::vec3 base, glm::vec3 size, float yaw = 0.0f, bool shadows = true);
     // A box whose sides carry a repeating texture: `tile` metres of side per texture repeat (u along
     // the side, v up); its top in the surface `top` (`topTile` metres a repeat) unless that is null.
@@ -151,8 +155,8 @@ constexpr float kTallReach = 520.0f;     // tree crowns, signal poles and heads
 // Tall but thin: tree trunks, the second crown of a tree, street lamps; under a pixel beyond it.
 constexpr float kThinReach = 260.0f;
 
-// The palette surface (with or without shadows).
-const Surface& PaletteSurface(bool shadows = true);
+// The palette surface (with or without shadows; for closed solids or any geometry).
+const Surface& PaletteSurface(bool shadows = true, bool solid = false);
 // `s` drawn only within `reach` of the camera.
 inline Surface WithReach(Surface s, float reach) {
     s.reach = reach;

@@ -28,6 +28,9 @@ struct Mesh {
     std::vector<glm::vec3> positions, normals;
     std::vector<glm::vec2> uvs;
     std::vector<unsigned> indices;
+    // Custom meshes: the triangles are the outer faces of closed solids, each counter-clockwise
+    // seen from outside, and no camera goes inside one; the front end skips the faces turned away.
+    bool closed = false;
     int version = 0;  // bumped when the geometry changes, so the front end re-uploads it
 };
 using MeshPtr = std::shared_ptr<Mesh>;
