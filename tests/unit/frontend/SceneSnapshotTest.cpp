@@ -100,8 +100,12 @@ TEST_F(SceneSnapshotTest, StaticRenderersAreReadWheneverTheScenesObjectsChangeAn
     EXPECT_EQ(s.items[0].mesh, block->mesh) << "the static items come first";
     EXPECT_FLOAT_EQ(xOf(s, block->mesh), 3.0f);
 
+    const uint64_t version = s.staticVersion;
+    EXPECT_NE(version, 0u) << "a snapshot that read its static items says so";
     car->transform.localPosition.x = 7.0f;
-    EXPECT_FLOAT_EQ(xOf(take(), wheel->mesh), 7.0f) << "the others are read every frame";
+    s = take();
+    EXPECT_FLOAT_EQ(xOf(s, wheel->mesh), 7.0f) << "the others are read every frame";
+    EXPECT_EQ(s.staticVersion, version) << "the static items were not read again";
 
     // Whatever becomes of a static renderer shows once the scene's objects change.
     const MeshPtr sphere = SharedShape(MeshShape::Sphere);
@@ -109,6 +113,7 @@ TEST_F(SceneSnapshotTest, StaticRenderersAreReadWheneverTheScenesObjectsChangeAn
     car->CreateChild("lamp");
     s = take();
     EXPECT_EQ(s.staticItems, 2u);
+    EXPECT_NE(s.staticVersion, version) << "read again, so the renderer places them anew";
     EXPECT_GE(xOf(s, sphere), 0.0f);
     block->gameObject()->SetActive(false);
     s = take();
