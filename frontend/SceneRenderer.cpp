@@ -350,6 +350,25 @@ bool beyondReach(const SceneSnapshot::Item& it, glm::vec3 centre, float radius, 
     return d > it.drawDistance;
 }
 
+// The runs of a mesh's parts (SceneRenderer::GpuMesh::parts) that `sees` takes, neighbours joined,
+// appended to `runs`: how many; none if it sees no part, and none with `whole` set if it sees all.
+template <class Parts, class Runs, class Sees>
+size_t seenParts(const Parts& parts, const glm::mat4& model, float scale, Runs& runs, bool& whole, Sees sees) {
+    const size_t before = runs.size();
+    size_t seen = 0;
+    for (const auto& part : parts) {
+        if (!sees(glm::vec3(model * glm::vec4(part.centre, 1.0f)), part.radius * scale)) continue;
+        ++seen;
+        if (runs.size() > before && runs.back().first + runs.back().count == part.first)
+            runs.back().count += part.count;
+        else
+            runs.push_back({part.first, part.count});
+    }
+    whole = seen == parts.size();
+    if (whole) runs.resize(before);
+    return runs.size() - before;
+}
+
 // A box that hides what lies wholly inside it from a camera outside (MeshRenderer::hidesInside):
 // the unit box of its model, by its centre, axes and half sizes.
 struct HidingBox {
@@ -690,13 +709,32 @@ SceneRenderer::GpuMesh* SceneRenderer::meshFor(const engine::MeshPtr& m) {
             hi = glm::max(hi, v[i].p);
         }
         std::vector<unsigned> idx;
+        g.parts.clear();
         if (m->indices.empty()) {
             for (unsigned i = 0; i + 2 < v.size(); i += 3) idx.insert(idx.end(), {i, i + 1, i + 2});
         } else {
-            for (size_t i = 0; i + 2 < m->indices.size(); i += 3) {
-                const unsigned a = m->indices[i], b = m->indices[i + 1], c = m->indices[i + 2];
-                if (a < v.size() && b < v.size() && c < v.size()) idx.insert(idx.end(), {a, b, c});
+            // Part by part (the whole as one where it has none, or parts that do not fit its
+            // indices), each with the bounds of the triangles it keeps.
+            std::vector<engine::Mesh::Part> parts = m->parts;
+            for (const engine::Mesh::Part& part : parts)
+                if (part.first > m->indices.size() || part.count > m->indices.size() - part.first) parts.clear();
+            if (parts.empty()) parts.push_back({0u, static_cast<unsigned>(m->indices.size())});
+            for (const engine::Mesh::Part& part : parts) {
+                const auto first = static_cast<GLsizei>(idx.size());
+                glm::vec3 plo(1e30f), phi(-1e30f);
+                for (size_t i = part.first; i + 2 < part.first + part.count; i += 3) {
+                    const unsigned a = m->indices[i], b = m->indices[i + 1], c = m->indices[i + 2];
+                    if (a >= v.size() || b >= v.size() || c >= v.size()) continue;
+                    idx.insert(idx.end(), {a, b, c});
+                    for (unsigned k : {a, b, c}) {
+                        plo = glm::min(plo, v[k].p);
+                        phi = glm::max(phi, v[k].p);
+                    }
+                }
+                const auto count = static_cast<GLsizei>(idx.size()) - first;
+                if (count > 0) g.parts.push_back({first, count, (plo + phi) * 0.5f, glm::length(phi - plo) * 0.5f});
             }
+            if (g.parts.size() < 2) g.parts.clear();
         }
         upload(g.vao, g.vbo, g.ebo, v, idx);
         g.count = static_cast<GLsizei>(idx.size());
@@ -748,9 +786,27 @@ void SceneRenderer::pointInstances(size_t first) {
     glVertexAttribDivisor(10, 1);
 }
 
-void SceneRenderer::drawInstanced(GpuMesh& mesh, size_t first, size_t count) {
+void SceneRenderer::drawInstanced(GpuMesh& mesh, size_t first, size_t count, const Run* runs, size_t runCount) {
     glBindVertexArray(mesh.vao);
     const auto copies = static_cast<GLsizei>(count);
+    if (runs && runCount > 0) {
+        // One copy by its runs, in one call: the rasterizer sets the draw up once for them all.
+        pointInstances(first);
+        mesh.instancesPointed = false;
+        std::vector<GLsizei> counts(runCount);
+        std::vector<const void*> offsets(runCount);
+        long drawn = 0;
+        for (size_t r = 0; r < runCount; ++r) {
+            counts[r] = runs[r].count;
+            offsets[r] = reinterpret_cast<const void*>(static_cast<size_t>(runs[r].first) * sizeof(unsigned));
+            drawn += runs[r].count;
+        }
+        glMultiDrawElements(GL_TRIANGLES, counts.data(), GL_UNSIGNED_INT, offsets.data(),
+                            static_cast<GLsizei>(runCount));
+        ++drawCalls_;
+        triangles_ += drawn / 3;
+        return;
+    }
     if (baseInstance_) {
         // The mesh's vertex array points at the start of the instance buffer for good and each
         // draw names its first copy: the vertex layout stays the same from draw to draw, which
@@ -840,8 +896,10 @@ void SceneRenderer::renderShadowMap(const SceneSnapshot& s, const glm::mat4& cam
         GpuMesh* mesh;
         bool cull;
         const glm::mat4* model;
+        size_t firstRun = 0, runs = 0;  // of `runs`: the parts in the map, if not all
     };
     std::vector<Caster> casters;
+    std::vector<Run> runs;
     for (size_t i = 0; i < s.items.size(); ++i) {
         const SceneSnapshot::Item& it = s.items[i];
         const Placed& p = placed_[i];
@@ -856,20 +914,36 @@ void SceneRenderer::renderShadowMap(const SceneSnapshot& s, const glm::mat4& cam
         // The city's solids keep the faces turned away from the sun: where blocks touch or stack,
         // those are what the shadow map has always held, and the shadows stay as they fall.
         const bool cull = p.outward && it.mesh->shape != engine::MeshShape::Custom;
-        casters.push_back({roundDetail(it.mesh, p.mesh, p.radius / texel), cull, &it.model});
+        const size_t firstRun = runs.size();
+        size_t seen = 0;
+        if (!p.mesh->parts.empty()) {
+            bool whole = false;
+            seen = seenParts(p.mesh->parts, it.model, p.radius / std::max(p.mesh->radius, 1e-6f), runs, whole,
+                             [&](glm::vec3 c, float r) {
+                                 return fr.sees(c, r) &&
+                                        (it.drawDistance <= 0.0f || glm::length(c - camPos) - r <= it.drawDistance);
+                             });
+            if (seen == 0 && !whole) continue;
+        }
+        casters.push_back({roundDetail(it.mesh, p.mesh, p.radius / texel), cull, &it.model, firstRun, seen});
     }
-    std::stable_sort(casters.begin(), casters.end(),
-                     [](auto& a, auto& b) { return a.mesh != b.mesh ? a.mesh < b.mesh : a.cull > b.cull; });
+    std::stable_sort(casters.begin(), casters.end(), [](auto& a, auto& b) {
+        return a.mesh != b.mesh ? a.mesh < b.mesh : a.cull != b.cull ? a.cull > b.cull : a.runs < b.runs;
+    });
     instances_.clear();
     for (auto& c : casters) instances_.push_back({*c.model, glm::mat3(1.0f), glm::vec4(1.0f)});
     uploadInstances(instances_);
     // Boxes drawn by the faces towards the sun only: the same nearest depth, half the work.
     for (size_t i = 0; i < casters.size();) {
         size_t j = i;
-        while (j < casters.size() && casters[j].mesh == casters[i].mesh && casters[j].cull == casters[i].cull) ++j;
+        // A copy drawn by some of its parts goes alone.
+        while (j < casters.size() && casters[j].mesh == casters[i].mesh && casters[j].cull == casters[i].cull &&
+               (j == i || (!casters[i].runs && !casters[j].runs)))
+            ++j;
         if (casters[i].cull)
             glEnable(GL_CULL_FACE);  // the sun's view is not mirrored: outer faces turn counter-clockwise
-        drawInstanced(*casters[i].mesh, i, j - i);
+        drawInstanced(*casters[i].mesh, i, j - i, casters[i].runs ? &runs[casters[i].firstRun] : nullptr,
+                      casters[i].runs);
         if (casters[i].cull) glDisable(GL_CULL_FACE);
         i = j;
     }
@@ -991,6 +1065,7 @@ SceneRenderer::ViewPlan SceneRenderer::planView(const SceneSnapshot& s, const en
         GpuMesh* mesh;
         float distance;
         bool cullable;
+        size_t firstRun = 0, runs = 0;  // of plan.runs: the parts seen, if not all
     };
     // Opaque boxes this camera sees from outside (farther than the near plane's corners) hide
     // what lies wholly inside them: the seats and riders below a bus's windows.
@@ -1037,8 +1112,19 @@ SceneRenderer::ViewPlan SceneRenderer::planView(const SceneSnapshot& s, const en
         // of the city's) that no camera enters, wherever the camera stands in its bounds.
         const bool solids = it.mesh->shape == engine::MeshShape::Custom;
         const bool cullable = p.outward && (solids || distance > p.radius + cam.nearClipPlane);
+        // Of a mesh in parts (a block of the city's), the parts in view and within reach.
+        size_t firstRun = plan.runs.size(), runs = 0;
+        if (!g->parts.empty()) {
+            bool whole = false;
+            runs = seenParts(g->parts, it.model, p.radius / std::max(g->radius, 1e-6f), plan.runs, whole,
+                             [&](glm::vec3 c, float r) {
+                                 return fr.sees(c, r) && (cam.orthographic || it.drawDistance <= 0.0f ||
+                                                          glm::length(c - camPos) - r <= it.drawDistance);
+                             });
+            if (runs == 0 && !whole) continue;
+        }
         (a < 0.999f ? transparent : opaque)
-            .push_back({&it, g, distance < p.radius ? 1e9f + p.radius : distance, cullable});
+            .push_back({&it, g, distance < p.radius ? 1e9f + p.radius : distance, cullable, firstRun, runs});
     }
     std::sort(transparent.begin(), transparent.end(), [](auto& a, auto& b) { return a.distance > b.distance; });
     // Near things first, so that the depth test skips the shading of what they hide; things the
@@ -1065,24 +1151,25 @@ SceneRenderer::ViewPlan SceneRenderer::planView(const SceneSnapshot& s, const en
         const GpuMesh* mesh;
         GLuint tex;
         bool emissive, cull;
+        const void* byParts;  // a copy drawn by some of its parts has a batch of its own
         bool operator==(const BatchKey&) const = default;
     };
     struct BatchHash {
         size_t operator()(const BatchKey& k) const {
             return std::hash<const void*>()(k.mesh) ^ (static_cast<size_t>(k.tex) << 2) ^ (k.emissive ? 1u : 0u) ^
-                   (k.cull ? 2u : 0u);
+                   (k.cull ? 2u : 0u) ^ (std::hash<const void*>()(k.byParts) << 1);
         }
     };
     std::unordered_map<BatchKey, size_t, BatchHash> batchOf;
     std::unordered_map<uint64_t, size_t> groupOf;
     for (auto& v : opaque) {
         const engine::Material* m = v.item->material.get();
-        const BatchKey key{v.mesh, textureOf(m), m && m->emissive, v.cullable};
+        const BatchKey key{v.mesh, textureOf(m), m && m->emissive, v.cullable, v.runs ? v.item : nullptr};
         auto [at, added] = batchOf.try_emplace(key, batches.size());
         if (added) {
             const uint64_t shading = (static_cast<uint64_t>(key.tex) << 1) | (key.emissive ? 1u : 0u);
             const size_t group = groupOf.try_emplace(shading, groupOf.size()).first->second;
-            batches.push_back({{v.mesh, key.tex, key.emissive, key.cull, 0, 0}, group, {}});
+            batches.push_back({{v.mesh, key.tex, key.emissive, key.cull, 0, 0, v.firstRun, v.runs}, group, {}});
         }
         batches[at->second].members.push_back(&v);
     }
@@ -1105,7 +1192,8 @@ SceneRenderer::ViewPlan SceneRenderer::planView(const SceneSnapshot& s, const en
     }
     for (auto& v : transparent) {
         const engine::Material* m = v.item->material.get();
-        plan.transparent.push_back({v.mesh, textureOf(m), m && m->emissive, false, plan.instances.size(), 1});
+        plan.transparent.push_back(
+            {v.mesh, textureOf(m), m && m->emissive, false, plan.instances.size(), 1, v.firstRun, v.runs});
         addInstance(v);
     }
     return plan;
@@ -1148,7 +1236,7 @@ void SceneRenderer::drawView(const SceneSnapshot& s, const ViewPlan& plan) {
             glBindTexture(GL_TEXTURE_2D, b.tex);
             boundTex = b.tex;
         }
-        drawInstanced(*b.mesh, b.first, b.count);
+        drawInstanced(*b.mesh, b.first, b.count, b.runs ? &plan.runs[b.firstRun] : nullptr, b.runs);
     };
     // The view mirrors x (see viewMatrix), which turns the outer faces clockwise on the screen.
     glFrontFace(glm::determinant(glm::mat3(plan.view)) < 0.0f ? GL_CW : GL_CCW);

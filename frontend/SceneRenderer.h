@@ -125,6 +125,17 @@ private:
         float radius = 1.0f;
         glm::vec3 centre{0.0f};
         bool instancesPointed = false;  // its vertex array's instance attributes set (see drawInstanced)
+        // The mesh's parts (engine::Mesh::parts) as uploaded, with their bounds; empty: drawn whole.
+        struct Part {
+            GLsizei first, count;  // in indices
+            glm::vec3 centre;
+            float radius;
+        };
+        std::vector<Part> parts;
+    };
+    // Runs of a mesh's indices drawn on their own: the parts of it a camera sees.
+    struct Run {
+        GLsizei first, count;
     };
     // What each drawn copy of a mesh carries: where it stands and its colour. Copies that share
     // a mesh, a texture and a shading mode go to the rasterizer in one instanced draw.
@@ -167,7 +178,9 @@ private:
     void ensureShadowMap(int size);
     void uploadInstances(const std::vector<Instance>& instances);
     void pointInstances(size_t first);
-    void drawInstanced(GpuMesh& mesh, size_t first, size_t count);
+    // `count` copies of the mesh from copy `first` of the instance buffer; or, given runs, copy
+    // `first` alone drawn by those runs of its indices.
+    void drawInstanced(GpuMesh& mesh, size_t first, size_t count, const Run* runs = nullptr, size_t runCount = 0);
 
     // Which lit shader a draw takes. The choices are compiled into the shader rather than made
     // per pixel: a rasterizer on the processor works out both sides of every branch.
@@ -196,11 +209,13 @@ private:
             GpuMesh* mesh;
             GLuint tex;
             bool emissive, cull;
-            size_t first, count;  // of `instances`
+            size_t first, count;            // of `instances`
+            size_t firstRun = 0, runs = 0;  // of `runs`, for one copy drawn by parts; none: whole
         };
         std::vector<Batch> batches;      // opaque, in drawing order
         std::vector<Batch> transparent;  // one copy each, far to near
         std::vector<Instance> instances;
+        std::vector<Run> runs;
     };
     ViewPlan planView(const SceneSnapshot& s, const engine::Camera& cam, const glm::mat4& camWorld, int vx, int vy,
                       int vw, int vh, bool withShadows, bool clearColor);

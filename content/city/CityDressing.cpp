@@ -160,10 +160,11 @@ void DressCity(engine::GameObject* city, const RouteFile& route) {
     dressing->transform.setPosition(glm::vec3(0.0f));
     dressing->transform.setRotation(glm::quat(1, 0, 0, 0));
     // Every merged mesh is one renderer the engine keeps in its lists: the ground goes in cells of
-    // 2000, the rest in cells of 800 (a few draws for what a view takes in).
+    // 2000, the rest in cells of 1600 (a few draws for what a view takes in), each cell's mesh in
+    // parts of kPartSize that a camera takes or leaves (see CityMesh::emit).
     city::CityMesh ground(2000.0f);
     city::BuildGround(ground, route);
-    city::CityMesh mesh(800.0f);
+    city::CityMesh mesh(1600.0f);
     city::BuildStreets(mesh, route);
     {
         const city::CityMesh::Within tall(mesh, city::kTallReach);

@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -134,9 +135,8 @@ Geometry& CityMesh::at(const Surface& s, glm::vec3 where) {
         kept.reach = reach;
         it = buckets_.emplace(key, Bucket{kept, {}}).first;
     }
-    const float cell = reach > 0.0f ? std::min(cell_, reach * 0.5f) : cell_;
-    const std::pair<int, int> at{static_cast<int>(std::floor(where.x / cell)),
-                                 static_cast<int>(std::floor(where.z / cell))};
+    const std::pair<int, int> at{static_cast<int>(std::floor(where.x / cell_)),
+                                 static_cast<int>(std::floor(where.z / cell_))};
     return it->second.cells[at];
 }
 
@@ -231,6 +231,56 @@ void CityMesh::crown(Paint paint, glm::vec3 centre, float radius, float height) 
     }
 }
 
+namespace {
+
+// The interleaved bits of a part's column and row: parts near one another on the map mostly come
+// one after another, so that what a camera sees of a cell is a few runs of its triangles.
+uint32_t morton(uint32_t x, uint32_t z) {
+    auto spread = [](uint32_t v) {
+        v &= 0xffffu;
+        v = (v | (v << 8)) & 0x00ff00ffu;
+        v = (v | (v << 4)) & 0x0f0f0f0fu;
+        v = (v | (v << 2)) & 0x33333333u;
+        v = (v | (v << 1)) & 0x55555555u;
+        return v;
+    };
+    return spread(x) | (spread(z) << 1);
+}
+
+// The triangles of one cell put in order of the square part of the map each lies in (by its
+// centre; in their order within a part), and the runs of indices of the parts.
+std::vector<engine::Mesh::Part> inParts(Geometry& g, float partSize) {
+    const size_t triangles = g.indices.size() / 3;
+    if (triangles == 0) return {};
+    glm::vec2 lo(1e30f);
+    for (const glm::vec3& p : g.positions) lo = glm::min(lo, Flat(p));
+    std::vector<std::pair<uint32_t, uint32_t>> keyed(triangles);  // part, triangle
+    for (size_t t = 0; t < triangles; ++t) {
+        glm::vec2 c(0.0f);
+        for (int k = 0; k < 3; ++k) c += Flat(g.positions[g.indices[t * 3 + k]]) / 3.0f;
+        // In range whatever the rounding of the centre (or a coordinate that is not a number).
+        auto column = [&](float v) {
+            const float k = std::floor(v / partSize);
+            return k >= 0.0f ? static_cast<uint32_t>(std::min(k, 65535.0f)) : 0u;
+        };
+        keyed[t] = {morton(column(c.x - lo.x), column(c.y - lo.y)), static_cast<uint32_t>(t)};
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    std::vector<unsigned> sorted;
+    sorted.reserve(g.indices.size());
+    std::vector<engine::Mesh::Part> parts;
+    for (size_t i = 0; i < keyed.size(); ++i) {
+        if (i == 0 || keyed[i].first != keyed[i - 1].first) parts.push_back({static_cast<unsigned>(sorted.size()), 0u});
+        for (int k = 0; k < 3; ++k) sorted.push_back(g.indices[keyed[i].second * 3 + k]);
+        parts.back().count += 3;
+    }
+    g.indices = std::move(sorted);
+    if (parts.size() < 2) parts.clear();
+    return parts;
+}
+
+}  // namespace
+
 int CityMesh::emit(engine::GameObject* parent, const std::string& prefix) {
     int made = 0;
     for (auto& [key, bucket] : buckets_) {
@@ -246,6 +296,7 @@ int CityMesh::emit(engine::GameObject* parent, const std::string& prefix) {
                     : fmt::format("{}_{}_{}_{}", prefix, bucket.surface.name, cell.first, cell.second));
             auto mesh = std::make_shared<engine::Mesh>();
             mesh->shape = engine::MeshShape::Custom;
+            mesh->parts = inParts(geo, kPartSize);
             mesh->positions = std::move(geo.positions);
             mesh->normals = std::move(geo.normals);
             mesh->uvs = std::move(geo.uvs);

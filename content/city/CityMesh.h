@@ -1,7 +1,8 @@
 // The city's static dressing as merged meshes: geometry is gathered per surface (a texture and a
 // tint) and per square cell of the map, and each cell's surface becomes one mesh, so a block of
-// streets, buildings and street furniture goes to the renderer in a handful of draws and whole
-// cells fall out of view together. Flat-coloured things share one palette texture.
+// streets, buildings and street furniture goes to the renderer in a handful of draws; each mesh
+// keeps its triangles in square parts of the map, and a camera draws only the parts it sees.
+// Flat-coloured things share one palette texture.
 #pragma once
 
 #include <glm/glm.hpp>
@@ -98,8 +99,8 @@ public:
     explicit CityMesh(float cellSize = 600.0f) : cell_(cellSize) {}
 
     // While one lives, what is added to the mesh without a reach of its own is drawn only within
-    // `reach` of the camera (see Surface::reach); such geometry goes in cells of half the reach, so
-    // that whole cells drop out as the camera moves away. Scopes nest; the innermost holds.
+    // `reach` of the camera (see Surface::reach): the parts of a cell's mesh (kPartSize) farther
+    // than that drop out as the camera moves away. Scopes nest; the innermost holds.
     class Within {
     public:
         Within(CityMesh& m, float reach) : m_(m), before_(m.reach_) { m.reach_ = reach; }
@@ -147,6 +148,11 @@ private:
     float reach_ = 0.0f;
     std::map<std::string, Bucket> buckets_;
 };
+
+// The side of the square parts of the map that a cell's mesh keeps its triangles in, each part
+// a run of the mesh's triangles (see engine::Mesh::parts): a camera that sees a corner of a cell
+// draws about that corner's parts.
+constexpr float kPartSize = 100.0f;
 
 // Reaches of the dressing's small things (see CityMesh::Within).
 constexpr float kMarkingReach = 240.0f;  // paint on the road, kerb edges

@@ -31,6 +31,13 @@ struct Mesh {
     // Custom meshes: the triangles are the outer faces of closed solids, each counter-clockwise
     // seen from outside, and no camera goes inside one; the front end skips the faces turned away.
     bool closed = false;
+    // Custom meshes: runs of `indices` (whole triangles, `first` and `count` in indices) that lie
+    // close together, such as the parts of a block of the city's: a camera that sees only some of
+    // the mesh draws only those runs. Empty: the mesh is drawn whole.
+    struct Part {
+        unsigned first = 0, count = 0;
+    };
+    std::vector<Part> parts;
     int version = 0;  // bumped when the geometry changes, so the front end re-uploads it
 };
 using MeshPtr = std::shared_ptr<Mesh>;
