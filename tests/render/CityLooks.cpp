@@ -1,7 +1,8 @@
 // The city's merged meshes in the real window: the closed solids among them (boxes, walls with
-// their roofs, tree crowns) are drawn without the faces turned away from the camera, which must
-// leave every picture as it was with all faces drawn: in each city's streets, up close, from
-// above, from down at the kerb and on the map seen straight down.
+// their roofs, tree crowns) are drawn without the faces turned away from the camera, and each
+// mesh by the parts a camera sees; both must leave the pictures as they were with all faces and
+// all parts drawn: in each city's streets, up close, from above, from down at the kerb and on
+// the map seen straight down.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
@@ -147,6 +148,57 @@ TEST_P(CityLooks, SolidsDrawnWithoutTheirHiddenFacesLookAsWithAllFaces) {
     std::string error;
     EXPECT_TRUE(window.screenshot(render_check::OutDir() + fmt::format("/city_solids_{}.png", GetParam()), error))
         << error;
+}
+
+TEST_P(CityLooks, PartsOutOfViewAreLeftOutWithoutChangingThePicture) {
+    // Each merged mesh drawn whole, as one run, against the same drawn by the parts each pass
+    // sees: the same pictures from fewer triangles. The small things' reaches are taken off for
+    // this: drawn whole, a cell's mesh shows what lies beyond its reach in a cell within it.
+    GameObject* street = city->FindDeep("CityView_street");
+    ASSERT_TRUE(street);
+    GameObject* dressing = city->FindDeep("CityDressing");
+    std::vector<std::pair<MeshPtr, std::vector<Mesh::Part>>> kept;
+    for (auto& child : dressing->children())
+        if (auto* r = child->GetComponent<MeshRenderer>(); r && r->mesh && !r->mesh->parts.empty()) {
+            kept.push_back({r->mesh, r->mesh->parts});
+            r->drawDistance = 0.0f;
+        }
+    ASSERT_GT(kept.size(), 50u);
+    auto byParts = [&](bool on) {
+        for (auto& [mesh, parts] : kept) {
+            mesh->parts = on ? parts : std::vector<Mesh::Part>{};
+            ++mesh->version;
+        }
+        // Static meshes are read anew once the scene's objects change.
+        dressing->SetActive(false);
+        dressing->SetActive(true);
+    };
+    const glm::vec3 at = street->transform.position();
+    const glm::vec3 ahead = street->transform.rotation() * glm::vec3(0, 0, 1);
+    struct View {
+        glm::vec3 eye, target;
+        bool map;
+        const char* name;
+    };
+    for (const View& v : {View{at + glm::vec3(0, 5.5f, 0) - ahead * 14.0f, at + ahead * 20.0f, false, "street"},
+                          View{at + glm::vec3(0, 45.0f, 0) - ahead * 30.0f, at + ahead * 60.0f, false, "from above"},
+                          View{at + glm::vec3(0, 150.0f, 0), at, true, "the map"}}) {
+        GameObject* cam = camera->gameObject();
+        camera->orthographic = v.map;
+        camera->orthographicSize = 60.0f;
+        cam->transform.localPosition = v.eye;
+        if (v.map)
+            cam->transform.localEulerAngles = {90, 0, 0};
+        else
+            cam->transform.LookAt(v.target);
+        byParts(false);
+        const auto whole = draw();
+        const long all = window.lastTriangles();
+        byParts(true);
+        const auto parts = draw();
+        EXPECT_LT(differing(whole, parts), kW * kH / 1000) << route.fileName << ", " << v.name;
+        EXPECT_LT(window.lastTriangles(), all) << route.fileName << ", " << v.name << ": nothing was left out";
+    }
 }
 
 // A route in each city: Beijing, Guangzhou (its arcades, open underneath), Shanghai.

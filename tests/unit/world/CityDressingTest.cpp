@@ -9,6 +9,7 @@
 
 #include "WorldTestSupport.h"
 #include "content/RouteFile.h"
+#include "content/city/CityMesh.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/RenderData.h"
 #include "game/road/Traffic_LightCtr.h"
@@ -126,6 +127,40 @@ TEST_F(CityDressing, SmallThingsHaveTheReachTheirNameSays) {
         EXPECT_EQ(r->drawDistance, reach) << name;
     }
     EXPECT_EQ(reaches, (std::set<int>{180, 240, 260, 520})) << "small things, paint, thin things, crowns and signals";
+}
+
+// Each merged mesh keeps its triangles in square parts of the map, one run of indices each: the
+// runs cover every triangle once, in order, and a run's triangles lie in one part (by their centres).
+TEST_F(CityDressing, MeshesKeepTheirTrianglesInPartsThatCoverThemOnce) {
+    ASSERT_NE(load(1), nullptr);
+    engine::GameObject* dressing = findInScenes("CityDressing");
+    ASSERT_NE(dressing, nullptr);
+    int inParts = 0;
+    for (auto& child : dressing->children()) {
+        auto* r = child->GetComponent<engine::MeshRenderer>();
+        if (!r || !r->mesh || r->mesh->parts.empty()) continue;
+        const engine::Mesh& m = *r->mesh;
+        ++inParts;
+        unsigned next = 0;
+        for (const engine::Mesh::Part& part : m.parts) {
+            ASSERT_EQ(part.first, next) << child->name << ": the runs follow one another";
+            ASSERT_GT(part.count, 0u);
+            ASSERT_EQ(part.count % 3, 0u) << child->name << ": whole triangles";
+            glm::vec2 lo(1e30f), hi(-1e30f);
+            for (unsigned i = part.first; i < part.first + part.count; i += 3) {
+                glm::vec2 c(0.0f);
+                for (unsigned k = 0; k < 3; ++k)
+                    c += glm::vec2(m.positions[m.indices[i + k]].x, m.positions[m.indices[i + k]].z) / 3.0f;
+                lo = glm::min(lo, c);
+                hi = glm::max(hi, c);
+            }
+            EXPECT_LE(hi.x - lo.x, content::city::kPartSize + 0.01f) << child->name;
+            EXPECT_LE(hi.y - lo.y, content::city::kPartSize + 0.01f) << child->name;
+            next += part.count;
+        }
+        EXPECT_EQ(next, m.indices.size()) << child->name << ": every triangle is in a part";
+    }
+    EXPECT_GT(inParts, 50) << "the city's meshes are drawn by parts";
 }
 
 TEST_F(CityDressing, LeavesThePosesTheRenderChecksUse) {
