@@ -352,20 +352,38 @@ bool beyondReach(const SceneSnapshot::Item& it, glm::vec3 centre, float radius, 
 
 // The runs of a mesh's parts (SceneRenderer::GpuMesh::parts) that `sees` takes, neighbours joined,
 // appended to `runs`: how many; none if it sees no part, and none with `whole` set if it sees all.
+// Given an eye, the runs go near to far (by their nearest part), and `nearest` is the nearest.
 template <class Parts, class Runs, class Sees>
-size_t seenParts(const Parts& parts, const glm::mat4& model, float scale, Runs& runs, bool& whole, Sees sees) {
+size_t seenParts(const Parts& parts, const glm::mat4& model, float scale, Runs& runs, bool& whole, Sees sees,
+                 const glm::vec3* eye = nullptr, float* nearest = nullptr) {
     const size_t before = runs.size();
     size_t seen = 0;
+    std::vector<float> near;
     for (const auto& part : parts) {
-        if (!sees(glm::vec3(model * glm::vec4(part.centre, 1.0f)), part.radius * scale)) continue;
+        const glm::vec3 c(model * glm::vec4(part.centre, 1.0f));
+        const float r = part.radius * scale;
+        if (!sees(c, r)) continue;
         ++seen;
-        if (runs.size() > before && runs.back().first + runs.back().count == part.first)
+        const float d = eye ? std::max(0.0f, glm::length(c - *eye) - r) : 0.0f;
+        if (runs.size() > before && runs.back().first + runs.back().count == part.first) {
             runs.back().count += part.count;
-        else
+            if (eye) near.back() = std::min(near.back(), d);
+        } else {
             runs.push_back({part.first, part.count});
+            if (eye) near.push_back(d);
+        }
     }
     whole = seen == parts.size();
     if (whole) runs.resize(before);
+    if (eye && runs.size() > before) {
+        std::vector<size_t> order(runs.size() - before);
+        for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return near[a] < near[b]; });
+        const std::vector<typename Runs::value_type> mine(runs.begin() + static_cast<std::ptrdiff_t>(before),
+                                                          runs.end());
+        for (size_t i = 0; i < order.size(); ++i) runs[before + i] = mine[order[i]];
+        if (nearest) *nearest = near[order[0]];
+    }
     return runs.size() - before;
 }
 
@@ -1112,19 +1130,26 @@ SceneRenderer::ViewPlan SceneRenderer::planView(const SceneSnapshot& s, const en
         // of the city's) that no camera enters, wherever the camera stands in its bounds.
         const bool solids = it.mesh->shape == engine::MeshShape::Custom;
         const bool cullable = p.outward && (solids || distance > p.radius + cam.nearClipPlane);
-        // Of a mesh in parts (a block of the city's), the parts in view and within reach.
+        // Of a mesh in parts (a block of the city's), the parts in view and within reach; those of
+        // solids near to far, and solids by their nearest part, as they hide what lies behind (the
+        // others keep their order: where flat things overlap, the first drawn shows).
         size_t firstRun = plan.runs.size(), runs = 0;
+        float nearestPart = -1.0f;
         if (!g->parts.empty()) {
             bool whole = false;
-            runs = seenParts(g->parts, it.model, p.radius / std::max(g->radius, 1e-6f), plan.runs, whole,
-                             [&](glm::vec3 c, float r) {
-                                 return fr.sees(c, r) && (cam.orthographic || it.drawDistance <= 0.0f ||
-                                                          glm::length(c - camPos) - r <= it.drawDistance);
-                             });
+            runs = seenParts(
+                g->parts, it.model, p.radius / std::max(g->radius, 1e-6f), plan.runs, whole,
+                [&](glm::vec3 c, float r) {
+                    return fr.sees(c, r) && (cam.orthographic || it.drawDistance <= 0.0f ||
+                                             glm::length(c - camPos) - r <= it.drawDistance);
+                },
+                it.mesh->closed ? &camPos : nullptr, &nearestPart);
             if (runs == 0 && !whole) continue;
         }
-        (a < 0.999f ? transparent : opaque)
-            .push_back({&it, g, distance < p.radius ? 1e9f + p.radius : distance, cullable, firstRun, runs});
+        const float order = runs && it.mesh->closed && nearestPart >= 0.0f ? nearestPart
+                            : distance < p.radius                          ? 1e9f + p.radius
+                                                                           : distance;
+        (a < 0.999f ? transparent : opaque).push_back({&it, g, order, cullable, firstRun, runs});
     }
     std::sort(transparent.begin(), transparent.end(), [](auto& a, auto& b) { return a.distance > b.distance; });
     // Near things first, so that the depth test skips the shading of what they hide; things the

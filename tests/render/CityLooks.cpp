@@ -142,8 +142,10 @@ TEST_P(CityLooks, SolidsDrawnWithoutTheirHiddenFacesLookAsWithAllFaces) {
         const auto allFaces = draw();
         markSolids(true);
         const auto outerFaces = draw();
-        // Edge pixels of a solid may fall to either of its faces; a face missing shows in thousands.
-        EXPECT_LT(differing(allFaces, outerFaces), kW * kH / 2000) << route.fileName << ", " << v.name;
+        // Edge pixels of a solid may fall to either of its faces, and where solids' faces meet, to
+        // whichever is drawn first (solids go near to far only as solids); a face missing, or
+        // the insides of an open box, show in well over a thousand.
+        EXPECT_LT(differing(allFaces, outerFaces), kW * kH / 1000) << route.fileName << ", " << v.name;
     }
     std::string error;
     EXPECT_TRUE(window.screenshot(render_check::OutDir() + fmt::format("/city_solids_{}.png", GetParam()), error))
