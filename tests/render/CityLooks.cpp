@@ -101,35 +101,12 @@ protected:
         return n;
     }
 
-    content::RouteFile route;
-    GameObject* city = nullptr;
-    Camera* camera = nullptr;
-    frontend::Window window;
-};
-
-TEST_P(CityLooks, SolidsDrawnWithoutTheirHiddenFacesLookAsWithAllFaces) {
-    GameObject* street = city->FindDeep("CityView_street");
-    ASSERT_TRUE(street);
-    const glm::vec3 at = street->transform.position();
-    const glm::vec3 ahead = street->transform.rotation() * glm::vec3(0, 0, 1);
-    const glm::vec3 side = glm::normalize(glm::cross(ahead, glm::vec3(0, 1, 0)));
     struct View {
         glm::vec3 eye, target;
-        bool map;
+        bool map;  // orthographic, straight down, as the mini-map
         const char* name;
     };
-    std::vector<View> views = {
-        {at + glm::vec3(0, 5.5f, 0) - ahead * 14.0f, at + ahead * 20.0f, false, "street"},
-        {at + glm::vec3(0, 0.6f, 0) + side * 9.0f, at + glm::vec3(0, 6.0f, 0) + side * 14.0f + ahead * 12.0f, false,
-         "down at the kerb, up at the fronts"},
-        {at + glm::vec3(0, 45.0f, 0) - ahead * 30.0f, at + ahead * 60.0f, false, "from above"},
-        {at + glm::vec3(0, 150.0f, 0), at, true, "the map, straight down"}};
-    for (const char* pose : {"CityView_junction", "CityView_bay", "CityView_gas", "CityView_toll"})
-        if (GameObject* g = city->FindDeep(pose)) {
-            const glm::vec3 p = g->transform.position(), f = g->transform.rotation() * glm::vec3(0, 0, 1);
-            views.push_back({p + glm::vec3(0, 2.6f, 0), p + f * 30.0f + glm::vec3(0, 2.0f, 0), false, pose});
-        }
-    for (const View& v : views) {
+    void lookFrom(const View& v) {
         GameObject* cam = camera->gameObject();
         camera->orthographic = v.map;
         camera->orthographicSize = 60.0f;
@@ -138,6 +115,42 @@ TEST_P(CityLooks, SolidsDrawnWithoutTheirHiddenFacesLookAsWithAllFaces) {
             cam->transform.localEulerAngles = {90, 0, 0};
         else
             cam->transform.LookAt(v.target);
+    }
+    // Along the main street: behind the bus as the chase camera, from above, and the map.
+    std::vector<View> streetViews() {
+        GameObject* street = city->FindDeep("CityView_street");
+        EXPECT_TRUE(street);
+        if (!street) return {};
+        const glm::vec3 at = street->transform.position();
+        const glm::vec3 ahead = street->transform.rotation() * glm::vec3(0, 0, 1);
+        return {{at + glm::vec3(0, 5.5f, 0) - ahead * 14.0f, at + ahead * 20.0f, false, "street"},
+                {at + glm::vec3(0, 45.0f, 0) - ahead * 30.0f, at + ahead * 60.0f, false, "from above"},
+                {at + glm::vec3(0, 150.0f, 0), at, true, "the map, straight down"}};
+    }
+
+    content::RouteFile route;
+    GameObject* city = nullptr;
+    Camera* camera = nullptr;
+    frontend::Window window;
+};
+
+TEST_P(CityLooks, SolidsDrawnWithoutTheirHiddenFacesLookAsWithAllFaces) {
+    std::vector<View> views = streetViews();
+    ASSERT_FALSE(views.empty());
+    // Down at the kerb, looking up at the fronts (under the arcades in Guangzhou).
+    GameObject* street = city->FindDeep("CityView_street");
+    const glm::vec3 at = street->transform.position();
+    const glm::vec3 ahead = street->transform.rotation() * glm::vec3(0, 0, 1);
+    const glm::vec3 side = glm::normalize(glm::cross(ahead, glm::vec3(0, 1, 0)));
+    views.push_back({at + glm::vec3(0, 0.6f, 0) + side * 9.0f,
+                     at + glm::vec3(0, 6.0f, 0) + side * 14.0f + ahead * 12.0f, false, "down at the kerb"});
+    for (const char* pose : {"CityView_junction", "CityView_bay", "CityView_gas", "CityView_toll"})
+        if (GameObject* g = city->FindDeep(pose)) {
+            const glm::vec3 p = g->transform.position(), f = g->transform.rotation() * glm::vec3(0, 0, 1);
+            views.push_back({p + glm::vec3(0, 2.6f, 0), p + f * 30.0f + glm::vec3(0, 2.0f, 0), false, pose});
+        }
+    for (const View& v : views) {
+        lookFrom(v);
         EXPECT_GT(markSolids(false), 10) << "the dressing has its solids apart";
         const auto allFaces = draw();
         markSolids(true);
@@ -156,8 +169,6 @@ TEST_P(CityLooks, PartsOutOfViewAreLeftOutWithoutChangingThePicture) {
     // Each merged mesh drawn whole, as one run, against the same drawn by the parts each pass
     // sees: the same pictures from fewer triangles. The small things' reaches are taken off for
     // this: drawn whole, a cell's mesh shows what lies beyond its reach in a cell within it.
-    GameObject* street = city->FindDeep("CityView_street");
-    ASSERT_TRUE(street);
     GameObject* dressing = city->FindDeep("CityDressing");
     std::vector<std::pair<MeshPtr, std::vector<Mesh::Part>>> kept;
     for (auto& child : dressing->children())
@@ -175,24 +186,8 @@ TEST_P(CityLooks, PartsOutOfViewAreLeftOutWithoutChangingThePicture) {
         dressing->SetActive(false);
         dressing->SetActive(true);
     };
-    const glm::vec3 at = street->transform.position();
-    const glm::vec3 ahead = street->transform.rotation() * glm::vec3(0, 0, 1);
-    struct View {
-        glm::vec3 eye, target;
-        bool map;
-        const char* name;
-    };
-    for (const View& v : {View{at + glm::vec3(0, 5.5f, 0) - ahead * 14.0f, at + ahead * 20.0f, false, "street"},
-                          View{at + glm::vec3(0, 45.0f, 0) - ahead * 30.0f, at + ahead * 60.0f, false, "from above"},
-                          View{at + glm::vec3(0, 150.0f, 0), at, true, "the map"}}) {
-        GameObject* cam = camera->gameObject();
-        camera->orthographic = v.map;
-        camera->orthographicSize = 60.0f;
-        cam->transform.localPosition = v.eye;
-        if (v.map)
-            cam->transform.localEulerAngles = {90, 0, 0};
-        else
-            cam->transform.LookAt(v.target);
+    for (const View& v : streetViews()) {
+        lookFrom(v);
         byParts(false);
         const auto whole = draw();
         const long all = window.lastTriangles();
