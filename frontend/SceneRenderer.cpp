@@ -731,12 +731,15 @@ SceneRenderer::GpuMesh* SceneRenderer::meshFor(const engine::MeshPtr& m) {
         if (m->indices.empty()) {
             for (unsigned i = 0; i + 2 < v.size(); i += 3) idx.insert(idx.end(), {i, i + 1, i + 2});
         } else {
-            // Part by part (the whole as one where it has none, or parts that do not fit its
-            // indices), each with the bounds of the triangles it keeps.
+            // Part by part (the whole as one where it has none, or parts that do not cover its
+            // indices once, one after another), each with the bounds of the triangles it keeps.
             std::vector<engine::Mesh::Part> parts = m->parts;
-            for (const engine::Mesh::Part& part : parts)
-                if (part.first > m->indices.size() || part.count > m->indices.size() - part.first) parts.clear();
-            if (parts.empty()) parts.push_back({0u, static_cast<unsigned>(m->indices.size())});
+            size_t covered = 0;
+            for (const engine::Mesh::Part& part : parts) {
+                if (part.first != covered || part.count > m->indices.size() - covered) break;
+                covered += part.count;
+            }
+            if (covered != m->indices.size()) parts = {{0u, static_cast<unsigned>(m->indices.size())}};
             for (const engine::Mesh::Part& part : parts) {
                 const auto first = static_cast<GLsizei>(idx.size());
                 glm::vec3 plo(1e30f), phi(-1e30f);

@@ -312,6 +312,29 @@ TEST_F(RenderCheck, AShapeEditedInPlaceIsDrawnAsItIsNow) {
     EXPECT_GT(s.count(right.x - 10, right.y - 10, 20, 20, reddish), 350);
 }
 
+TEST_F(RenderCheck, AMeshWhosePartsDoNotCoverItsTrianglesOnceIsDrawnWhole) {
+    // The square's two triangles, with parts that leave one out, run past the indices or overlap:
+    // each time the whole square shows, nothing is read outside the mesh.
+    auto* r = h.box->GetComponent<MeshRenderer>();
+    auto square = std::make_shared<Mesh>();
+    square->shape = MeshShape::Custom;
+    square->positions = {{-0.5f, -0.5f, -0.5f}, {0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, -0.5f}, {-0.5f, 0.5f, -0.5f}};
+    square->normals.assign(4, {0.0f, 0.0f, -1.0f});
+    square->uvs.assign(4, {0.0f, 0.0f});
+    square->indices = {0, 1, 2, 0, 2, 3};
+    r->mesh = square;
+    // Either triangle's half of the square: below right of its diagonal, and above left.
+    const glm::ivec2 lowRight = toScreen({0.25f, 0.35f, -0.6f}), highLeft = toScreen({-0.25f, 0.85f, -0.6f});
+    const std::vector<std::vector<Mesh::Part>> bad = {{{0, 3}}, {{0, 3}, {3, 300}}, {{0, 6}, {3, 3}}, {{3, 3}, {0, 3}}};
+    for (const auto& parts : bad) {
+        square->parts = parts;
+        ++square->version;
+        Shot s = frame();
+        EXPECT_GT(s.count(lowRight.x - 5, lowRight.y - 5, 10, 10, reddish), 80) << parts.size() << " parts";
+        EXPECT_GT(s.count(highLeft.x - 5, highLeft.y - 5, 10, 10, reddish), 80) << parts.size() << " parts";
+    }
+}
+
 TEST_F(RenderCheck, RoundShapesShowEveryOuterFaceLitFromOutside) {
     // The faces a closed shape turns away from the camera are skipped, so each face must turn
     // towards whoever sees it from outside: a cap wound the other way would show the ground
