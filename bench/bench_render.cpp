@@ -20,6 +20,7 @@
 #include "content/BusModels.h"
 #include "content/RoadPieces.h"
 #include "content/RouteFile.h"
+#include "content/RouteScenes.h"
 #include "content/TrafficCars.h"
 #include "content/city/CityDressing.h"
 #include "engine/Engine.h"
@@ -60,12 +61,7 @@ bool buildRouteWorld(Scene& s, std::vector<GameObject*>& onStreet) {
     if (!load.ok()) return false;
     const content::RouteFile& r = *load.route;
     GameObject* city = s.CreateObject("City");
-    for (const content::RouteJunction& j : r.junctions) {
-        if (!j.lights) continue;
-        float width = 0.0f;
-        for (const content::RouteArm& a : j.arms) width = std::max(width, a.width);
-        content::BuildJunction(city, j.name, j.position, std::max(width, j.size));
-    }
+    content::BuildRouteJunctions(city, r);
     content::DressCity(city, r);
     GameObject* view = city->FindDeep("CityView_street");
     if (!view) return false;

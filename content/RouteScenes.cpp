@@ -83,7 +83,9 @@ void buildRoads(GameObject* city, const RouteFile& r) {
     }
 }
 
-void buildJunctions(GameObject* city, const RouteFile& r) {
+}  // namespace
+
+void BuildRouteJunctions(GameObject* city, const RouteFile& r) {
     if (r.junctions.empty()) return;
     GameObject* junctions = at(city, "Junctions", glm::vec3(0.0f));
     for (const RouteJunction& j : r.junctions) {
@@ -93,6 +95,8 @@ void buildJunctions(GameObject* city, const RouteFile& r) {
         BuildJunction(junctions, j.name, j.position, std::max(width, j.size));
     }
 }
+
+namespace {
 
 void buildTraffic(traffic::TrafficController* traffic, const RouteFile& r) {
     if (!traffic) return;
@@ -285,7 +289,7 @@ void BuildRouteScene(engine::Scene& scene, const RouteFile& route) {
     GameObject* city = at(root, "City", glm::vec3(0.0f));
     buildGround(city, route);
     buildRoads(city, route);
-    buildJunctions(city, route);
+    BuildRouteJunctions(city, route);
     buildZones(city, gm, route);
     buildScenery(city, gm, route);
     buildPieces(city, route);

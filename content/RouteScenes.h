@@ -16,6 +16,10 @@ void RegisterRouteScenes();
 // waiting passengers and scenery.
 void BuildRouteScene(engine::Scene& scene, const RouteFile& route);
 
+// The route's signalled junctions (BuildJunction, as wide as their widest arm) under a
+// "Junctions" child of `city`.
+void BuildRouteJunctions(engine::GameObject* city, const RouteFile& route);
+
 // What a route whose file cannot be read loads instead: the message naming the file and the
 // fault, and the way back to the main menu.
 void BuildBrokenRouteScene(engine::Scene& scene, int buildIndex, const std::string& error);

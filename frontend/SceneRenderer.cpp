@@ -814,15 +814,15 @@ void SceneRenderer::drawInstanced(GpuMesh& mesh, size_t first, size_t count, con
         // One copy by its runs, in one call: the rasterizer sets the draw up once for them all.
         pointInstances(first);
         mesh.instancesPointed = false;
-        std::vector<GLsizei> counts(runCount);
-        std::vector<const void*> offsets(runCount);
+        runCounts_.resize(runCount);
+        runOffsets_.resize(runCount);
         long drawn = 0;
         for (size_t r = 0; r < runCount; ++r) {
-            counts[r] = runs[r].count;
-            offsets[r] = reinterpret_cast<const void*>(static_cast<size_t>(runs[r].first) * sizeof(unsigned));
+            runCounts_[r] = runs[r].count;
+            runOffsets_[r] = reinterpret_cast<const void*>(static_cast<size_t>(runs[r].first) * sizeof(unsigned));
             drawn += runs[r].count;
         }
-        glMultiDrawElements(GL_TRIANGLES, counts.data(), GL_UNSIGNED_INT, offsets.data(),
+        glMultiDrawElements(GL_TRIANGLES, runCounts_.data(), GL_UNSIGNED_INT, runOffsets_.data(),
                             static_cast<GLsizei>(runCount));
         ++drawCalls_;
         triangles_ += drawn / 3;
@@ -940,10 +940,7 @@ void SceneRenderer::renderShadowMap(const SceneSnapshot& s, const glm::mat4& cam
         if (!p.mesh->parts.empty()) {
             bool whole = false;
             seen = seenParts(p.mesh->parts, it.model, p.radius / std::max(p.mesh->radius, 1e-6f), runs, whole,
-                             [&](glm::vec3 c, float r) {
-                                 return fr.sees(c, r) &&
-                                        (it.drawDistance <= 0.0f || glm::length(c - camPos) - r <= it.drawDistance);
-                             });
+                             [&](glm::vec3 c, float r) { return fr.sees(c, r) && !beyondReach(it, c, r, camPos); });
             if (seen == 0 && !whole) continue;
         }
         casters.push_back({roundDetail(it.mesh, p.mesh, p.radius / texel), cull, &it.model, firstRun, seen});
@@ -1143,8 +1140,7 @@ SceneRenderer::ViewPlan SceneRenderer::planView(const SceneSnapshot& s, const en
             runs = seenParts(
                 g->parts, it.model, p.radius / std::max(g->radius, 1e-6f), plan.runs, whole,
                 [&](glm::vec3 c, float r) {
-                    return fr.sees(c, r) && (cam.orthographic || it.drawDistance <= 0.0f ||
-                                             glm::length(c - camPos) - r <= it.drawDistance);
+                    return fr.sees(c, r) && (cam.orthographic || !beyondReach(it, c, r, camPos));
                 },
                 it.mesh->closed ? &camPos : nullptr, &nearestPart);
             if (runs == 0 && !whole) continue;

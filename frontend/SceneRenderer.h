@@ -269,10 +269,12 @@ private:
     };
     std::vector<LastMesh> lastMeshes_;  // by the snapshot's items
     long placedFrame_ = -1;
-    uint64_t placedStatics_ = 0;  // the snapshot's staticVersion when its static items were placed
-    size_t staticHiders_ = 0;     // of hiders_, the static items' (first)
-    long shadowFrame_ = -1;       // the frame whose shadow map was drawn last
-    long planFrame_ = -1;         // the frame the screen's plans are for
+    std::vector<GLsizei> runCounts_;       // a draw by runs: their lengths and offsets, kept
+    std::vector<const void*> runOffsets_;  // from draw to draw
+    uint64_t placedStatics_ = 0;           // the snapshot's staticVersion when its static items were placed
+    size_t staticHiders_ = 0;              // of hiders_, the static items' (first)
+    long shadowFrame_ = -1;                // the frame whose shadow map was drawn last
+    long planFrame_ = -1;                  // the frame the screen's plans are for
     int planWidth_ = 0, planHeight_ = 0;
     std::vector<ViewPlan> screenPlans_;
     // The texture of each material met this frame (the cache's ids are long strings).

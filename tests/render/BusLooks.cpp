@@ -66,11 +66,7 @@ protected:
         std::string error;
         ASSERT_TRUE(render_check::OpenWindow(window, kW, kH, error)) << error;
     }
-    void TearDown() override {
-        window.close();
-        Engine::Shutdown();
-        SceneManager::clearRegistry();
-    }
+    void TearDown() override { render_check::CloseAll(window); }
     // Riders in the seats: the first `n` seat spots, in the coat no other part wears.
     void seatRiders(int n) {
         int k = 0;

@@ -13,8 +13,8 @@
 
 #include <fmt/format.h>
 
-#include "content/RoadPieces.h"
 #include "content/RouteFile.h"
+#include "content/RouteScenes.h"
 #include "content/city/CityDressing.h"
 #include "engine/Engine.h"
 #include "engine/Scene.h"
@@ -43,12 +43,7 @@ protected:
             sun->AddComponent<Light>();
             sun->transform.localEulerAngles = {50, 30, 0};
             city = s.CreateObject("City");
-            for (const content::RouteJunction& j : route.junctions) {
-                if (!j.lights) continue;
-                float width = 0.0f;
-                for (const content::RouteArm& a : j.arms) width = std::max(width, a.width);
-                content::BuildJunction(city, j.name, j.position, std::max(width, j.size));
-            }
+            content::BuildRouteJunctions(city, route);
             content::DressCity(city, route);
         });
         SceneManager::LoadScene("City");
@@ -58,9 +53,7 @@ protected:
         ASSERT_TRUE(render_check::OpenWindow(window, kW, kH, error)) << error;
     }
     void TearDown() override {
-        window.close();
-        Engine::Shutdown();
-        SceneManager::clearRegistry();
+        render_check::CloseAll(window);
         QualitySettings::reset();
     }
     // The dressing's meshes of closed solids, and the flag that says so switched as asked. The

@@ -287,16 +287,22 @@ TEST_F(RenderCheck, TheMiniMapIsNeverMoreThanAFrameBehindAndANewMapCameraShowsAt
     EXPECT_GT(redOnMap(frame()), 500) << "the new map camera's first frame shows the old camera's picture";
 }
 
-TEST_F(RenderCheck, AShapeEditedInPlaceIsDrawnAsItIsNow) {
-    // The red box becomes a square of its own shape facing the camera, then the same mesh is
-    // moved to the right and marked with a new version: the picture follows each change.
-    auto* r = h.box->GetComponent<MeshRenderer>();
+// A custom mesh of two triangles: the unit box's face towards the camera.
+MeshPtr squareMesh() {
     auto square = std::make_shared<Mesh>();
     square->shape = MeshShape::Custom;
     square->positions = {{-0.5f, -0.5f, -0.5f}, {0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, -0.5f}, {-0.5f, 0.5f, -0.5f}};
     square->normals.assign(4, {0.0f, 0.0f, -1.0f});
     square->uvs.assign(4, {0.0f, 0.0f});
     square->indices = {0, 1, 2, 0, 2, 3};
+    return square;
+}
+
+TEST_F(RenderCheck, AShapeEditedInPlaceIsDrawnAsItIsNow) {
+    // The red box becomes a square of its own shape facing the camera, then the same mesh is
+    // moved to the right and marked with a new version: the picture follows each change.
+    auto* r = h.box->GetComponent<MeshRenderer>();
+    const MeshPtr square = squareMesh();
     r->mesh = square;
     const glm::ivec2 middle = toScreen({0.0f, 0.6f, -0.6f}), right = toScreen({2.4f, 0.6f, -0.6f});
     Shot s = frame();
@@ -316,12 +322,7 @@ TEST_F(RenderCheck, AMeshWhosePartsDoNotCoverItsTrianglesOnceIsDrawnWhole) {
     // The square's two triangles, with parts that leave one out, run past the indices or overlap:
     // each time the whole square shows, nothing is read outside the mesh.
     auto* r = h.box->GetComponent<MeshRenderer>();
-    auto square = std::make_shared<Mesh>();
-    square->shape = MeshShape::Custom;
-    square->positions = {{-0.5f, -0.5f, -0.5f}, {0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, -0.5f}, {-0.5f, 0.5f, -0.5f}};
-    square->normals.assign(4, {0.0f, 0.0f, -1.0f});
-    square->uvs.assign(4, {0.0f, 0.0f});
-    square->indices = {0, 1, 2, 0, 2, 3};
+    const MeshPtr square = squareMesh();
     r->mesh = square;
     // Either triangle's half of the square: below right of its diagonal, and above left.
     const glm::ivec2 lowRight = toScreen({0.25f, 0.35f, -0.6f}), highLeft = toScreen({-0.25f, 0.85f, -0.6f});

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/Engine.h"
+#include "engine/Scene.h"
 #include "frontend/Window.h"
 
 namespace render_check {
@@ -37,6 +38,13 @@ inline bool OpenWindow(frontend::Window& window, int w, int h, std::string& erro
         opened = window.open(o, error);
     }
     return opened;
+}
+
+// The end of a look check: the window closed, the engine shut down and the scenes forgotten.
+inline void CloseAll(frontend::Window& window) {
+    window.close();
+    engine::Engine::Shutdown();
+    engine::SceneManager::clearRegistry();
 }
 
 // Runs and draws `frames` frames, then returns the pixels and saves them as `name` in OutDir().

@@ -46,11 +46,7 @@ protected:
         std::string error;
         ASSERT_TRUE(render_check::OpenWindow(window, kW, kH, error)) << error;
     }
-    void TearDown() override {
-        window.close();
-        Engine::Shutdown();
-        SceneManager::clearRegistry();
-    }
+    void TearDown() override { render_check::CloseAll(window); }
     // Looks at the car from `eye` and draws; the pixels, saved as `name`.
     std::vector<unsigned char> shoot(glm::vec3 eye, const std::string& name) {
         camera->transform.localPosition = eye;
